@@ -390,6 +390,7 @@ void ZAZBrowserWindow::createToolBar() {
 
 ZAZWebPage* ZAZBrowserWindow::NewPage(ZAZWebView* view, QWebChannel* channel) {
   ZAZWebPage* page = new ZAZWebPage(m_pProfile, view);
+  LV_ApplyLocalContentLimits(page->settings());
   view->setPage(m_pApp, page);
   if (channel) page->setWebChannel(channel);
   return page;

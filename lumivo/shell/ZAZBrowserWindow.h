@@ -370,6 +370,8 @@ class ZAZBrowserWindow : public QMainWindow {
   Q_INVOKABLE void TTSStop();
   Q_INVOKABLE void TTSPause();
   Q_INVOKABLE void TTSResume();
+  // Web addresses (http, https) and "about:blank" only; others are refused
+  // and logged, and nothing changes.
   Q_INVOKABLE void SetUrl(QString urlString);
   Q_INVOKABLE void SetAssistUrl(QString urlString);
   Q_INVOKABLE void ShowAssistWindow(bool show);

@@ -56,6 +56,25 @@ QString ServerSetting() {
   return server;
 }
 
+// The page is remote content: the addresses it hands the shell are web
+// sites (http or https with a host), never local files, shares or scripts,
+// which a local page could then read from.
+bool IsWebAddress(const QUrl& url) {
+  const QString scheme = url.scheme();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The address, or an invalid one (with a log line) when it is no web address.
+// "about:blank" (an empty page) is let through: it reads nothing.
+QUrl PageAddress(const char* call, const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  if (IsWebAddress(url) || text == QLatin1String("about:blank")) return url;
+  RF_Log(RF_LOG_GENERAL, "%s: refused an address of scheme \"%s\"", call,
+         url.scheme().toUtf8().constData());
+  return QUrl();
+}
+
 }  // namespace
 
 void ZAZBrowserWindow::SetUrlOpenerFunc(UrlOpenerFunc func) { UrlOpener() = std::move(func); }
@@ -222,12 +241,15 @@ void ZAZBrowserWindow::onTTSStateChanged(int state) {
 }
 
 void ZAZBrowserWindow::SetUrl(QString urlString) {
-  setMainUrl(QUrl(urlString, QUrl::TolerantMode));
+  const QUrl url = PageAddress("SetUrl", urlString);
+  if (url.isValid()) setMainUrl(url);
 }
 
 void ZAZBrowserWindow::SetAssistUrl(QString urlString) {
+  const QUrl url = PageAddress("SetAssistUrl", urlString);
+  if (!url.isValid()) return;
   m_AssistUrl = urlString;
-  if (m_pAssistView) m_pAssistView->load(QUrl(urlString, QUrl::TolerantMode));
+  if (m_pAssistView) m_pAssistView->load(url);
 }
 
 // The page hears this change at once; the dock's own (queued) report of
@@ -251,14 +273,12 @@ void ZAZBrowserWindow::ShowAssistWindow(bool show) {
 
 void ZAZBrowserWindow::OpenUrlByNativeBrowser(QString urlString) {
   if (urlString.isEmpty()) return;
-  // The page is remote content: it may send the user to a web site, never
-  // make the platform open a local file, a share or a script address.
+  // It may send the user to a web site, never make the platform open a
+  // local file, a share or a script address.
   const QUrl url(urlString, QUrl::StrictMode);
-  const QString scheme = url.scheme();
-  if (!url.isValid() || url.host().isEmpty() ||
-      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+  if (!IsWebAddress(url)) {
     RF_Log(RF_LOG_GENERAL, "OpenUrlByNativeBrowser: refused an address of scheme \"%s\"",
-           scheme.toUtf8().constData());
+           url.scheme().toUtf8().constData());
     return;
   }
   if (UrlOpener()) {

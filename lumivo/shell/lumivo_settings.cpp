@@ -52,9 +52,15 @@ QStringList LV_BrowserSwitches() {
           QStringLiteral("--enable-media-stream=1")};
 }
 
+void LV_ApplyLocalContentLimits(QWebEngineSettings* settings) {
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+}
+
 void LV_ApplyBrowserDefaults(QWebEngineSettings* settings, const QString& font) {
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
   settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
   settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+  LV_ApplyLocalContentLimits(settings);
   settings->setFontFamily(QWebEngineSettings::StandardFont, font);
 }

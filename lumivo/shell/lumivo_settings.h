@@ -41,8 +41,12 @@ float LV_ReapplyStoredZoom();
 QStringList LV_BrowserSwitches();
 
 class QWebEngineSettings;
+// A local document (a file the user opens) reads no other file and reaches
+// no web site: the pages the shell shows come from its server.
+void LV_ApplyLocalContentLimits(QWebEngineSettings* settings);
 // The browser's defaults: plug-ins and screen capture on, insecure content
-// in secure pages never run; the standard font family.
+// in secure pages never run, the local content limits; the standard font
+// family.
 void LV_ApplyBrowserDefaults(QWebEngineSettings* settings, const QString& font);
 
 #endif  // LUMIVO_SETTINGS_H

@@ -426,21 +426,23 @@ bool VexoAttachmentWidget::SaveSelected() {
     pdf_stream* stream = attached.GetFileStream();
     const QString name = FromWide(attached.GetSafeFileName());
     if (!stream) {
-      failed << name;
+      failed << tr("%1 (it holds no file)").arg(name);
       continue;
     }
     const QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
     if (QFileInfo::exists(path) &&
         (!Hooks().ask || !Hooks().ask(m_pReader, tr("%1 exists. Replace it?").arg(path))))
       continue;
-    // A damaged attachment leaves no file (and an older one as it was).
+    // A damaged attachment, or one past its bounds (its declared size, the
+    // limit, the disk's free space), leaves no file (and an older one as it
+    // was); the reason is told.
     QString error;
     if (RF_SaveEmbeddedFile(stream, path, &error))
       any = true;
     else
-      failed << name;
+      failed << tr("%1 (%2)").arg(name, error);
   }
-  if (!failed.isEmpty()) Tell(tr("Not saved: %1").arg(failed.join(QStringLiteral(", "))));
+  if (!failed.isEmpty()) Tell(tr("Not saved: %1").arg(failed.join(QStringLiteral("; "))));
   return any && failed.isEmpty();
 }
 

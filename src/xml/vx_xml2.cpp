@@ -5,12 +5,14 @@
 #include <libxml/c14n.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlmemory.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
 
+#include <memory>
 #include <mutex>
 
 #include "vx/vx_stream.h"
@@ -695,14 +697,98 @@ vxi_xml2_doc* WrapParsed(xmlDocPtr doc) {
 }
 }  // namespace
 
-vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
-  if (!pStreamReader) return nullptr;
-  // No network, no DTD loading, no entity substitution; white-space text
-  // nodes stay. Diagnostics stay inside libxml2.
+namespace {
+
+// Set by the declaration hook of the parse running on this thread.
+thread_local bool t_refusedDoctype = false;
+
+// libxml2 calls this for "<!DOCTYPE" on the decoded text, before it reads
+// the internal subset: stopping here means no entity is ever declared.
+void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  t_refusedDoctype = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+}  // namespace
+
+const char* VXXML2_ParseStatusText(int status) {
+  switch (status) {
+    case VXXML2_PARSE_OK:
+      return "read";
+    case VXXML2_PARSE_EMPTY:
+      return "empty";
+    case VXXML2_PARSE_MALFORMED:
+      return "not well-formed XML";
+    case VXXML2_PARSE_DOCTYPE:
+      return "document type declaration refused";
+    case VXXML2_PARSE_TOO_LARGE:
+      return "too large";
+  }
+  return "unreadable";
+}
+
+vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader, VXXML2_ParseInfo* pInfo) {
+  VXXML2_ParseInfo local;
+  VXXML2_ParseInfo& info = pInfo ? *pInfo : local;
+  info = VXXML2_ParseInfo();
+  if (!pStreamReader || pStreamReader->GetSize() <= 0) {
+    info.status = VXXML2_PARSE_EMPTY;
+    return nullptr;
+  }
+  if ((uint64_t)pStreamReader->GetSize() > VXXML2_MAX_INPUT_BYTES) {
+    info.status = VXXML2_PARSE_TOO_LARGE;
+    return nullptr;
+  }
   VXXML2_Init();
-  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, nullptr, options);
-  return WrapParsed(doc);
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    info.status = VXXML2_PARSE_MALFORMED;
+    return nullptr;
+  }
+  ctxt->sax->internalSubset = RefuseDoctype;
+  // Left out on purpose: XML_PARSE_NOENT (substitution), XML_PARSE_DTDLOAD,
+  // XML_PARSE_DTDATTR, XML_PARSE_DTDVALID, XML_PARSE_XINCLUDE and
+  // XML_PARSE_HUGE (which lifts the depth and length bounds). White-space
+  // text nodes stay; diagnostics stay inside libxml2.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  t_refusedDoctype = false;
+  xmlDocPtr doc =
+      xmlCtxtReadIO(ctxt, ReadCallback, CloseCallback, pStreamReader, nullptr, nullptr, options);
+  bool refused = t_refusedDoctype || (doc && (doc->intSubset || doc->extSubset));
+  t_refusedDoctype = false;
+  if (ctxt->input && ctxt->input->buf && ctxt->input->buf->encoder &&
+      ctxt->input->buf->encoder->name)
+    info.encoding = ctxt->input->buf->encoder->name;
+  xmlFreeParserCtxt(ctxt);
+  if (refused) {
+    if (doc) xmlFreeDoc(doc);
+    info.status = VXXML2_PARSE_DOCTYPE;
+    return nullptr;
+  }
+  if (!doc || !xmlDocGetRootElement(doc)) {
+    if (doc) xmlFreeDoc(doc);
+    info.status = VXXML2_PARSE_MALFORMED;
+    return nullptr;
+  }
+  return new vx_xml2_doc(doc);
+}
+
+vxi_xml2_doc* vxi_xml2_doc::ParseMemory(const void* data, size_t size, VXXML2_ParseInfo* pInfo) {
+  if (size > VXXML2_MAX_INPUT_BYTES) {
+    if (pInfo) {
+      *pInfo = VXXML2_ParseInfo();
+      pInfo->status = VXXML2_PARSE_TOO_LARGE;
+    }
+    return nullptr;
+  }
+  // The memory reader only reads; it never writes through the pointer.
+  std::unique_ptr<vxi_stream_reader> reader(vxi_stream_reader::CreateMemoryStreamReader(
+      static_cast<unsigned char*>(const_cast<void*>(data)), (unsigned long)size, 0));
+  if (!reader && pInfo) {
+    *pInfo = VXXML2_ParseInfo();
+    pInfo->status = size ? VXXML2_PARSE_MALFORMED : VXXML2_PARSE_EMPTY;
+  }
+  return reader ? Parse(reader.get(), pInfo) : nullptr;
 }
 
 vxi_xml2_doc* vxi_xml2_doc::ParseHTML(vxi_stream_reader* pStreamReader) {

@@ -418,7 +418,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   // grow the largest block of the run by a third.
   int pitch = (width * 3 + 3) / 4 * 4;
   vx_dib bitmap;
-  int incomplete = 0;
+  int incomplete = 0, left_out = 0;
   int status;
 #if defined(__linux__)
   if (format == output_format::none) {
@@ -445,7 +445,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
           mapped = row0 && bitmap.Create(width, height, VX_DIB_Rgb, row0, pitch);
           return mapped;
         },
-        &incomplete);
+        &incomplete, &left_out);
     if (!mapped) {
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
       return 2;
@@ -458,15 +458,23 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
       return 2;
     }
-    status = PDF_RenderPage(&page, &bitmap, params, &incomplete);
+    status = PDF_RenderPage(&page, &bitmap, params, &incomplete, &left_out);
     if (status == PDF_RENDER_DONE && annots) DrawBorders(&page, &bitmap, params, 0, height);
   }
   if (status != PDF_RENDER_DONE) {
     fprintf(stderr, "vxrender: page %d could not be rendered\n", index + 1);
     return 2;
   }
-  if (incomplete)
-    fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
+  if (incomplete) {
+    // As for a damaged file, with what was left out.
+    std::string what;
+    if (left_out & PDF_LEFT_OUT_IMAGE)
+      what += "; an image left out: damaged, or past the size limits";
+    if (left_out & PDF_LEFT_OUT_CONTENT)
+      what += "; page content left out: damaged, or decoding past the size limit";
+    fprintf(stderr, "vxrender: page %d: some content could not be drawn%s\n", index + 1,
+            what.c_str());
+  }
   if (format == output_format::none) return 0;
   // A grey page goes out grey: the same pixels in a third of the bytes,
   // which deflate compresses in about half the time.

@@ -2,30 +2,30 @@
 
 #include <string.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_scramble.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
+#include "vx/vx_xml2.h"
 
 namespace {
 
 QString QPath(const vx_string& path) { return QString::fromUtf8(path.c_str(), path.GetLength()); }
 
 // The core parser is lenient; a file it half-reads would lose the rest on
-// the next write, so the whole text must be well-formed first.
+// the next write, so the whole text must first pass the one XML reader
+// (well-formed, no document type declaration).
 bool IsWellFormed(const QByteArray& bytes) {
   if (bytes.trimmed().isEmpty()) return false;
-  QXmlStreamReader reader(bytes);
-  bool sawElement = false;
-  while (!reader.atEnd()) {
-    if (reader.readNext() == QXmlStreamReader::StartElement) sawElement = true;
-  }
-  return !reader.hasError() && sawElement;
+  std::unique_ptr<vxi_xml2_doc> doc(
+      vxi_xml2_doc::ParseMemory(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return doc != nullptr;
 }
 
 vx_xml_element* ParseBytes(const QByteArray& bytes) {

@@ -181,9 +181,13 @@ vxi_xml2_doc* RF_LoadModRecords(pdf_stream* stream) {
   if (!stream) return nullptr;
   pdf_stream_acc acc;
   if (!acc.LoadAllData(stream) || !acc.GetData() || acc.GetSize() == 0) return nullptr;
-  std::unique_ptr<vxi_stream_reader> reader(vxi_stream_reader::CreateMemoryStreamReader(
-      const_cast<unsigned char*>(acc.GetData()), acc.GetSize(), 0));
-  return reader ? vxi_xml2_doc::Parse(reader.get()) : nullptr;
+  // A refused stream is left as it is in the file: a save adds a new one.
+  VXXML2_ParseInfo info;
+  vxi_xml2_doc* doc = vxi_xml2_doc::ParseMemory(acc.GetData(), acc.GetSize(), &info);
+  if (!doc)
+    RF_Log(RF_LOG_READER, "ModRecords: stream %u skipped: %s", stream->GetObjNum(),
+           VXXML2_ParseStatusText(info.status));
+  return doc;
 }
 
 vxi_xml2_node* RF_CheckFindLastSaveNode(pdf_stream* stream, vxi_xml2_doc*& doc) {

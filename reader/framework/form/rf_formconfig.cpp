@@ -75,18 +75,16 @@ CRF_FormConfig* CRF_FormConfig::LoadStream(vxi_stream_reader* stream) {
   if (size <= 0 || (uint32_t)size > RF_FORMCONFIG_MAX_BYTES) return nullptr;
   std::string bytes((size_t)size, '\0');
   if (!stream->ReadAt(0, &bytes[0], size)) return nullptr;
-  // A configuration is UTF-8 and has no use for a document type
-  // declaration; refusing one (and other encodings, where it could hide)
-  // keeps entity tricks such as a billion laughs out of every later read.
-  if (bytes.find("<!DOCTYPE") != std::string::npos || bytes.find('\0') != std::string::npos) {
-    RF_Log(RF_LOG_READER, "form configuration: document type declaration refused");
-    return nullptr;
+  VXXML2_ParseInfo info;
+  vxi_xml2_doc* doc = vxi_xml2_doc::ParseMemory(bytes.data(), bytes.size(), &info);
+  // A configuration is UTF-8: one in another encoding is not ours.
+  if (doc && !info.encoding.IsEmpty()) {
+    delete doc;
+    doc = nullptr;
+    RF_Log(RF_LOG_READER, "form configuration: %s text refused", info.encoding.c_str());
+  } else if (!doc) {
+    RF_Log(RF_LOG_READER, "form configuration: %s", VXXML2_ParseStatusText(info.status));
   }
-  std::unique_ptr<vxi_stream_reader> memory(vxi_stream_reader::CreateMemoryStreamReader(
-      reinterpret_cast<unsigned char*>(&bytes[0]), (unsigned long)size, FALSE));
-  if (!memory) return nullptr;
-  VXXML2_Init();
-  vxi_xml2_doc* doc = vxi_xml2_doc::Parse(memory.get());
   if (!doc) return nullptr;
   CRF_FormConfig* config = new CRF_FormConfig();
   if (!config->_LoadXMLDoc(doc)) {

@@ -133,19 +133,12 @@ std::vector<vx_wstring> ExportedValues(pdf_form_field* field) {
   return {field->GetFieldValue()};
 }
 
-// Parses an imported XML text: no DTD (a document type declaration is
-// refused outright, which keeps entity expansion out), no network.
+// Parses an imported XML text, through the one safe XML reader.
 vxi_xml2_doc* ParseXml(const QByteArray& bytes) {
-  if (bytes.isEmpty() || bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY")) {
-    if (!bytes.isEmpty()) RF_Log(RF_LOG_READER, "form data: document type declaration refused");
-    return nullptr;
-  }
-  QByteArray copy = bytes;
-  std::unique_ptr<vxi_stream_reader> memory(vxi_stream_reader::CreateMemoryStreamReader(
-      reinterpret_cast<unsigned char*>(copy.data()), (unsigned long)copy.size(), FALSE));
-  if (!memory) return nullptr;
-  VXXML2_Init();
-  return vxi_xml2_doc::Parse(memory.get());
+  VXXML2_ParseInfo info;
+  vxi_xml2_doc* doc = vxi_xml2_doc::ParseMemory(bytes.constData(), (size_t)bytes.size(), &info);
+  if (!doc) RF_Log(RF_LOG_READER, "form data: %s", VXXML2_ParseStatusText(info.status));
+  return doc;
 }
 
 vxi_xml2_doc* ParseXmlFile(const vx_wstring& path) {

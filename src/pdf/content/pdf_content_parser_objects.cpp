@@ -111,7 +111,8 @@ void pdf_stream_content_parser::AddForm(pdf_stream* stream) {
   if (bbox_array) nested.m_pCurStates->m_ClipPath.AppendPath(clip, 2, TRUE);
   nested.m_CurContentMark = m_CurContentMark;
   pdf_stream_acc acc;
-  acc.LoadAllData(stream, FALSE, 0, FALSE);
+  if (!acc.LoadAllData(stream, FALSE, 0, FALSE) && m_pObjectList)
+    m_pObjectList->m_bContentUnread = 1;
   if (acc.GetSize()) {
     pdf_parse_stack_entry entry(stream);
     nested.Parse(acc.GetData(), acc.GetSize(), 0);

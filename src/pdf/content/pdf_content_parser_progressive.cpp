@@ -106,7 +106,8 @@ void pdf_content_parser::Start(pdf_page* page, const pdf_parse_options* options)
     memset(m_pStreamArray, 0, sizeof(pdf_stream_acc*) * m_nStreams);
   } else if (contents && contents->GetType() == PDFOBJ_STREAM) {
     m_pSingleStream = new pdf_stream_acc;
-    m_pSingleStream->LoadAllData(static_cast<pdf_stream*>(contents), FALSE, 0, FALSE);
+    if (!m_pSingleStream->LoadAllData(static_cast<pdf_stream*>(contents), FALSE, 0, FALSE))
+      m_pObjects->m_bContentUnread = 1;
   } else {
     m_Status = Done;
   }
@@ -153,7 +154,8 @@ void pdf_content_parser::Start(pdf_form* form, const pdf_all_states* states,
     general->m_pSoftMask = nullptr;
   }
   m_pSingleStream = new pdf_stream_acc;
-  m_pSingleStream->LoadAllData(form->m_pFormStream, FALSE, 0, FALSE);
+  if (!m_pSingleStream->LoadAllData(form->m_pFormStream, FALSE, 0, FALSE))
+    form->m_bContentUnread = 1;
   m_pData = (uint8_t*)m_pSingleStream->GetData();
   m_Size = m_pSingleStream->GetSize();
   m_Status = Running;
@@ -187,8 +189,9 @@ void pdf_content_parser::Continue(vxi_pause* pause) {
         pdf_array* contents = m_pObjects->m_pFormDict->GetArray("Contents");
         pdf_object* item = contents ? contents->GetElementValue((int)m_CurrentOffset) : nullptr;
         pdf_stream_acc* acc = new pdf_stream_acc;
-        if (item && item->GetType() == PDFOBJ_STREAM)
-          acc->LoadAllData(static_cast<pdf_stream*>(item), FALSE, 0, FALSE);
+        if (item && item->GetType() == PDFOBJ_STREAM &&
+            !acc->LoadAllData(static_cast<pdf_stream*>(item), FALSE, 0, FALSE))
+          m_pObjects->m_bContentUnread = 1;
         m_pStreamArray[m_CurrentOffset++] = acc;
       } else {
         if (m_pStreamArray) {

@@ -12,9 +12,8 @@ int pdf_metadata::EditableXMP() {
     // The element parser reads broken XML leniently; rewriting what it made
     // of such a packet could lose parts of it, so only a well-formed packet
     // is ever rewritten.
-    std::unique_ptr<vxi_stream_reader> reader(
-        vxi_stream_reader::CreateMemoryStreamReader(d->packet.GetBuffer(), d->packet.GetSize(), 0));
-    std::unique_ptr<vxi_xml2_doc> checked(reader ? vxi_xml2_doc::Parse(reader.get()) : nullptr);
+    std::unique_ptr<vxi_xml2_doc> checked(
+        vxi_xml2_doc::ParseMemory(d->packet.GetBuffer(), d->packet.GetSize()));
     if (!checked) d->unreadable = 1;
     d->unchecked = 0;
     d->packet.SetBuffer(nullptr, 0);

@@ -63,7 +63,11 @@ int pdf_image_renderer::Start(pdf_render_status* status, const pdf_pageobject_im
   if (object_to_device) m_ImageMatrix.Concat(*object_to_device);
   pdf_render_context* context = status->m_pContext;
   m_Loader.Load(object, context ? context->m_pPageCache : nullptr, std_cs);
-  if (!m_Loader.m_pBitmap) return 0;
+  if (!m_Loader.m_pBitmap) {
+    // Damaged, or past the size limits: the page says it is incomplete.
+    status->SetIncomplete(PDF_LEFT_OUT_IMAGE);
+    return 0;
+  }
   const pdf_general_state_data* general = object->m_GeneralState.GetObject();
   m_BitmapAlpha = general ? PDF_RoundHalfAway(general->m_FillAlpha * 255) : 255;
   m_pDIBSource = m_Loader.m_pBitmap;

@@ -99,14 +99,19 @@ int pdf_page_renderer::IsIncomplete() const {
   return m_Renderer.IsIncomplete() || m_Context.IsRenderIncomplete();
 }
 
+int pdf_page_renderer::GetLeftOut() const {
+  return m_Renderer.GetLeftOut() | m_Context.GetRenderLeftOut();
+}
+
 int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
-                   int* incomplete) {
+                   int* incomplete, int* left_out) {
   pdf_page_renderer renderer;
   int status = renderer.Start(page, bitmap, params);
   // A null pause finishes in Start; the loop only guards against a renderer
   // that asks to go on anyway.
   while (status == PDF_RENDER_TOBECONTINUED) status = renderer.Continue();
   if (incomplete) *incomplete = renderer.IsIncomplete();
+  if (left_out) *left_out = renderer.GetLeftOut();
   return status;
 }
 
@@ -116,6 +121,7 @@ namespace {
 struct band_draw {
   int status = PDF_RENDER_FAILED;
   int left_out = 0;
+  int what = 0;  // PDF_LEFT_OUT_ bits
   int cut = 0;
   int cut_top = 0, cut_bottom = 0;
 };
@@ -126,6 +132,7 @@ band_draw DrawBand(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params&
   draw.status = renderer.Start(page, bitmap, band);
   while (draw.status == PDF_RENDER_TOBECONTINUED) draw.status = renderer.Continue();
   draw.left_out = renderer.IsIncomplete();
+  draw.what = renderer.GetLeftOut();
   draw.cut = renderer.IsClipCutBuffer();
   draw.cut_top = renderer.GetClipCutTop();
   draw.cut_bottom = renderer.GetClipCutBottom();
@@ -135,8 +142,9 @@ band_draw DrawBand(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params&
 
 int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
                           int band_rows, const pdf_band_sink& sink, const pdf_band_prepare& prepare,
-                          int* incomplete) {
+                          int* incomplete, int* left_out) {
   if (incomplete) *incomplete = 0;
+  if (left_out) *left_out = 0;
   if (!bitmap || band_rows <= 0 || !sink) return PDF_RENDER_FAILED;
   const int height = bitmap->GetHeight();
   int top = 0;
@@ -172,6 +180,7 @@ int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_
     }
     if (draw.status != PDF_RENDER_DONE) return PDF_RENDER_FAILED;
     if (incomplete && draw.left_out) *incomplete = 1;
+    if (left_out) *left_out |= draw.what;
     if (!sink(top, to - top)) return PDF_RENDER_FAILED;
     top = to;
   }

@@ -108,6 +108,7 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* 
     if (group & PDFTRANS_KNOCKOUT) status.StartListKnockout(group & PDFTRANS_ISOLATED);
     status.RenderObjectList(layer.m_pObjectList, &object_matrix);
     if (status.IsIncomplete() || m_Work.IsCut()) m_bIncomplete = 1;
+    m_LeftOut |= status.GetLeftOut() | (m_Work.IsCut() ? PDF_LEFT_OUT_DRAWING : 0);
     const int stopped = status.m_bStopped;
     device->RestoreState(0);
     if (stopped) break;
@@ -205,13 +206,29 @@ void pdf_progressive_renderer::Start(pdf_render_context* context, vx_render_devi
   m_ObjectPos = nullptr;
   m_PrevLastPos = nullptr;
   m_bIncomplete = 0;
+  m_LeftOut = 0;
   context->StartWork();
   Continue(pause);
 }
 
 void pdf_progressive_renderer::CloseLayer() {
+  // A list whose content was cut or could not be read is incomplete even
+  // when nothing of it was left to draw.
+  pdf_render_layer* layer = m_LayerIndex < (uint32_t)m_pContext->CountLayers()
+                                ? m_pContext->GetLayer(m_LayerIndex)
+                                : nullptr;
+  const pdf_pageobjects* list = layer ? layer->m_pObjectList : nullptr;
+  if (list && list->m_bNestingCut) {
+    m_bIncomplete = 1;
+    m_LeftOut |= PDF_LEFT_OUT_DRAWING;
+  }
+  if (list && list->m_bContentUnread) {
+    m_bIncomplete = 1;
+    m_LeftOut |= PDF_LEFT_OUT_CONTENT;
+  }
   if (m_pRenderer) {
     if (m_pRenderer->IsIncomplete()) m_bIncomplete = 1;
+    m_LeftOut |= m_pRenderer->GetLeftOut();
     delete m_pRenderer;
     m_pRenderer = nullptr;
     m_pDevice->RestoreState(0);
@@ -236,7 +253,10 @@ void pdf_progressive_renderer::Continue(vxi_pause* pause) {
     vx_work_budget* m_pBefore;
   } scope(m_pDevice, m_pContext->GetWork());
   ContinueLayers(pause);
-  if (m_pContext->GetWork()->IsCut()) m_bIncomplete = 1;
+  if (m_pContext->GetWork()->IsCut()) {
+    m_bIncomplete = 1;
+    m_LeftOut |= PDF_LEFT_OUT_DRAWING;
+  }
 }
 
 void pdf_progressive_renderer::ContinueLayers(vxi_pause* pause) {

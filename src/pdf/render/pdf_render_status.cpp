@@ -81,7 +81,7 @@ pdf_render_status::~pdf_render_status() { delete m_pImageRenderer; }
 
 void pdf_render_status::TakeChildResult(const pdf_render_status& child) {
   m_bStopped = child.m_bStopped;
-  if (child.m_bIncomplete) m_bIncomplete = 1;
+  TakeLeftOut(child);
 }
 
 bool pdf_render_status::IsOverBudget() const {
@@ -90,7 +90,7 @@ bool pdf_render_status::IsOverBudget() const {
 
 bool pdf_render_status::SpendWork(int64_t units) {
   if (!m_pContext || m_pContext->GetWork()->Spend(units)) return true;
-  m_bIncomplete = 1;
+  SetIncomplete();
   return false;
 }
 
@@ -104,6 +104,7 @@ void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const v
     SetIncomplete();
     if (m_Level > PDF_RENDER_MAX_LEVEL) return;
   }
+  if (objects->m_bContentUnread) SetIncomplete(PDF_LEFT_OUT_CONTENT);
   vx_matrix object_matrix;
   if (matrix) object_matrix = *matrix;
   const pdf_rect box = PDF_CullBox(m_pDevice->GetClipBox(), object_matrix);

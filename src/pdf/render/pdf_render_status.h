@@ -109,6 +109,8 @@ class pdf_render_status {
   // Non-zero when some object could not be drawn completely (a bitmap or
   // device that could not be made); children report into their parent.
   int IsIncomplete() const { return m_bIncomplete; }
+  // What was left out, PDF_LEFT_OUT_ bits.
+  int GetLeftOut() const { return m_LeftOut; }
 
   pdf_render_options m_Options;
   pdf_render_context* m_pContext;
@@ -129,6 +131,7 @@ class pdf_render_status {
   const pdf_type3_char* m_pType3Char;  // the glyph this status draws, if any
   VX_BlendMode m_curBlend;
   int m_bIncomplete;
+  int m_LeftOut = 0;
   // The image a progressive render is drawing in slices; owned.
   pdf_image_renderer* m_pImageRenderer;
   // The knockout group whose elements this list's objects are, or null;
@@ -145,7 +148,14 @@ class pdf_render_status {
   int m_InheritedBlend;
 
   // Marks this status (and so the render) as not completely drawn.
-  void SetIncomplete() { m_bIncomplete = 1; }
+  void SetIncomplete(int what = PDF_LEFT_OUT_DRAWING) {
+    m_bIncomplete = 1;
+    m_LeftOut |= what;
+  }
+  // Takes what a nested status left out.
+  void TakeLeftOut(const pdf_render_status& child) {
+    if (child.IsIncomplete()) SetIncomplete(child.GetLeftOut());
+  }
   // The object's box on the device cut to the device's clip, for an
   // offscreen bitmap drawn from the box's corner; notes on the context
   // when the edge of the band being drawn moved that corner.

@@ -214,7 +214,7 @@ pdf_clip_path PathsOnly(const pdf_clip_path& clip) {
 
 void TakeResult(pdf_render_status* parent, const pdf_render_status& child) {
   parent->m_bStopped = child.m_bStopped;
-  if (child.IsIncomplete()) parent->SetIncomplete();
+  parent->TakeLeftOut(child);
 }
 
 // Draws the object into `target` (the box, its pixels the group's initial
@@ -564,7 +564,7 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
     child.ProcessClipPath(object->m_ClipPath, &element_matrix);
     child.ProcessObjectNoClip(object, &element_matrix);
     device.RestoreState(0);
-    if (child.IsIncomplete()) SetIncomplete();
+    TakeLeftOut(child);
   }
   MixKnockout(current, box.left, box.top, initial, element.get(), &shape);
   return 1;
@@ -638,7 +638,7 @@ vx_dib* pdf_render_status::LoadSMask(pdf_dictionary* smask, const vx_rect* box,
     device.SaveState();
     child.RenderObjectList(&form, &group_matrix);
     device.RestoreState(0);
-    if (child.IsIncomplete()) SetIncomplete();
+    TakeLeftOut(child);
   }
   vx_dib* result = new vx_dib;
   if (!result->Create(width, height, VX_DIB_8bppMask)) {
@@ -832,7 +832,7 @@ void pdf_render_status::DrawObjWithBackground(const pdf_pageobject* object,
     device->SaveState();
     child.RenderSingleObject(object, &object_matrix);
     device->RestoreState(0);
-    if (child.IsIncomplete()) SetIncomplete();
+    TakeLeftOut(child);
   }
   buffer.OutputToDevice();
 }

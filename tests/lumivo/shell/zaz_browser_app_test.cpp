@@ -16,11 +16,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <functional>
 
 #include "Lumivo.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZPluginPopups.h"
+#include "ZAZWebView.h"
 #include "capture/ZAZAudioRecorderDialog.h"
 #include "capture/ZAZCaptureCamera.h"
 #include "capture/ZAZCaptureImageDialog.h"
@@ -209,6 +212,73 @@ TEST(ShellApp, OpenUrlByNativeBrowserOpensOnlyWebAddresses) {
     }
   }
   ZAZBrowserWindow::SetUrlOpenerFunc(nullptr);
+}
+
+// The page's SetUrl and SetAssistUrl load web addresses only: a local
+// page loaded so could read the user's files. A local document the user
+// opens reads no other file and reaches no web site.
+TEST(ShellApp, PageAddressesAreWebAddressesAndLocalPagesReadNoFiles) {
+  app_scope s;
+  ZAZBrowserWindow* w = s.window;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString canary = dir.filePath(QStringLiteral("canary.txt"));
+  const QString page = dir.filePath(QStringLiteral("page.html"));
+  {
+    QFile c(canary), p(page);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly) && c.write("CANARY") == 6);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(("<html><body><script>var x = new XMLHttpRequest();"
+             "x.onload = function() { document.title = 'read:' + x.responseText; };"
+             "x.onerror = function() { document.title = 'blocked'; };"
+             "try { x.open('GET', '" +
+             QUrl::fromLocalFile(canary).toString() +
+             "'); x.send(); } catch (e) { document.title = 'blocked'; }"
+             "</script></body></html>")
+                .toUtf8());
+  }
+  const QString pageUrl = QUrl::fromLocalFile(page).toString();
+  const QString refused[] = {pageUrl,
+                             QStringLiteral("FILE:///etc/hostname"),
+                             QStringLiteral("file:etc/hostname"),
+                             QStringLiteral("/etc/hostname"),
+                             QStringLiteral("data:text/html,<b>x</b>"),
+                             QStringLiteral("javascript:alert(1)"),
+                             QStringLiteral("qrc:/VexoReader/Resources/credits.html"),
+                             QStringLiteral("view-source:http://127.0.0.1/"),
+                             QStringLiteral("ftp://127.0.0.1/"),
+                             QStringLiteral("http:///etc/hostname")};
+  w->SetAssistUrl(QStringLiteral("about:blank"));
+  const QUrl mainBefore = w->GetMainView()->page()->requestedUrl();
+  for (const QString& text : refused) {
+    w->SetUrl(text);
+    w->SetAssistUrl(text);
+    QTest::qWait(50);
+    EXPECT_EQ(w->GetMainView()->page()->requestedUrl(), mainBefore) << text.toStdString();
+    EXPECT_EQ(w->GetAssistUrl(), QStringLiteral("about:blank")) << text.toStdString();
+  }
+  const QString web = QStringLiteral("http://127.0.0.1:9/x?a=1");
+  w->SetAssistUrl(web);
+  EXPECT_EQ(w->GetAssistUrl(), web);
+  w->SetUrl(web);
+  EXPECT_TRUE(captest::WaitFor([&] {
+    return w->GetMainView()->page()->requestedUrl() == QUrl(web);
+  })) << w->GetMainView()->page()->requestedUrl().toString().toStdString();
+
+  QWebEngineView* assist = qobject_cast<QWebEngineView*>(w->GetAssistDock()->widget());
+  ASSERT_TRUE(assist);
+  for (QWebEngineSettings* settings :
+       {w->GetMainView()->page()->settings(), assist->page()->settings()}) {
+    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+  }
+  // The user's own local document still shows, and reads no other file.
+  w->GetMainView()->load(QUrl(pageUrl));
+  EXPECT_TRUE(captest::WaitFor([&] {
+    return w->GetMainView()->title() == QStringLiteral("blocked") ||
+           w->GetMainView()->title().startsWith(QStringLiteral("read:"));
+  }));
+  EXPECT_EQ(w->GetMainView()->title().toStdString(), "blocked");
 }
 
 TEST(ShellApp, AlertShowsPlainText) {

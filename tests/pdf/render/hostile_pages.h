@@ -289,6 +289,81 @@ inline std::string TilingSelfReference() {
                       "/YStep 10 /Resources << /Pattern << /P 5 0 R >> >>")});
 }
 
+// Images that declare 65535 x 65535 pixels in each encoding, over a blue
+// square: the image is left out (the render says so), the square stays.
+inline std::string DeclaredHugeImage(const std::string& filter, const std::string& data,
+                                     const std::string& extra) {
+  return Page("0 0 1 rg 10 10 50 50 re f q 180 0 0 180 10 10 cm /Im Do Q",
+              "<< /XObject << /Im 5 0 R >> >>",
+              {Stream(data, "/Type /XObject /Subtype /Image /Width 65535 /Height 65535 " + extra +
+                                " /Filter /" + filter)});
+}
+inline std::string Bytes(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out += (char)b;
+  return out;
+}
+inline std::string HugeJpeg() {
+  // SOI, a quantisation table, a baseline frame of 65535 x 65535 with three
+  // components, two one-code Huffman tables, a scan, a little data, EOI.
+  std::string jpeg = Bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}) + std::string(64, '\1') +
+                     Bytes({0xFF, 0xC0, 0x00, 0x11, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x01, 0x11,
+                            0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00});
+  for (int table : {0x00, 0x10})
+    jpeg +=
+        Bytes({0xFF, 0xC4, 0x00, 0x14, table, 1}) + std::string(15, '\0') + std::string(1, '\0');
+  jpeg +=
+      Bytes({0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x3F, 0x00}) +
+      std::string(1000, '\0') + Bytes({0xFF, 0xD9});
+  return DeclaredHugeImage("DCTDecode", jpeg, "/ColorSpace /DeviceRGB /BitsPerComponent 8");
+}
+inline std::string HugeJpx() {
+  // A codestream: SOC, SIZ (65535 x 65535, one 8-bit component), COD, QCD,
+  // one tile part with a little data, EOC.
+  std::string j2k =
+      Bytes({0xFF, 0x4F, 0xFF, 0x51, 0x00, 41, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF,
+             0xFF}) +
+      std::string(8, '\0') + Bytes({0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF}) +
+      std::string(8, '\0') +
+      Bytes({0x00, 0x01, 0x07, 0x01, 0x01, 0xFF, 0x52, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01,
+             0x00, 0x05, 0x04, 0x04, 0x00, 0x00, 0xFF, 0x5C, 0x00, 0x04, 0x40, 0x40, 0xFF,
+             0x90, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0x93}) +
+      std::string(500, '\0') + Bytes({0xFF, 0xD9});
+  return DeclaredHugeImage("JPXDecode", j2k, "/ColorSpace /DeviceGray /BitsPerComponent 8");
+}
+inline std::string HugeJbig2() {
+  // An embedded stream: a page information segment of 65535 x 65535, then
+  // an immediate generic region as large.
+  std::string info =
+      Bytes({0, 0, 0, 0, 48, 0, 1, 0, 0, 0, 19, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}) +
+      std::string(10, '\0') + Bytes({0});
+  std::string region =
+      Bytes({0, 0, 0, 1, 38, 0, 1, 0, 0, 0, 118, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}) +
+      std::string(9, '\0') + Bytes({0x00, 0x03, 0xFF, 0xFD, 0xFF, 0x02, 0xFE, 0xFE, 0xFE}) +
+      std::string(92, '\0');
+  return DeclaredHugeImage("JBIG2Decode", info + region,
+                           "/ColorSpace /DeviceGray /BitsPerComponent 1");
+}
+inline std::string HugePredictorImage() {
+  return DeclaredHugeImage(
+      "FlateDecode", Deflate(std::string(4096, '\0'), 1 << 20),
+      "/ColorSpace /DeviceRGB /BitsPerComponent 8 /DecodeParms << /Predictor 15 /Colors 3 "
+      "/Columns 65535 /BitsPerComponent 8 >>");
+}
+// Page content in two streams: the first paints a blue square, the second
+// (red squares elsewhere) does not decode whole (damaged data, as data past
+// the decoded size limit are cut): what it held is left out, and the
+// render says so.
+inline std::string ContentUnread() {
+  std::string bad = Deflate("1 0 0 rg 150 150 20 20 re f\n", 1 << 16);
+  for (size_t i = bad.size() / 2; i < bad.size() / 2 + 64; i++) bad[i] = (char)0xFF;
+  std::string file =
+      Page("", "<< >>", {Stream("0 0 1 rg 10 10 50 50 re f"), Stream(bad, "/Filter /FlateDecode")});
+  // The page's Contents: both streams.
+  file.replace(file.find("/Contents 4 0 R"), 15, "/Contents [5 0 R 6 0 R]");
+  return file;
+}
+
 struct page {
   const char* name;
   std::string (*make)();
@@ -317,6 +392,11 @@ inline const std::vector<page>& Pages() {
       {"shading-bad-function", ShadingBadFunction},
       {"tiling-tiny-step", TilingTinyStep},
       {"tiling-self-reference", TilingSelfReference},
+      {"image-jpeg-declared-huge", HugeJpeg},
+      {"image-jpx-declared-huge", HugeJpx},
+      {"image-jbig2-declared-huge", HugeJbig2},
+      {"image-predictor-declared-huge", HugePredictorImage},
+      {"content-unread", ContentUnread},
   };
   return pages;
 }

@@ -90,6 +90,13 @@ const hostile_case kCases[] = {
     // The outer cells are drawn; the pattern inside its own cell cannot
     // be loaded while it loads, so that painting is missing (no limit).
     {"tiling-self-reference", false, 2, 197, 0x0000FF, 1, 1},
+    // Images past the size limits and content that cannot be read are left
+    // out, and the render says so; what else the page holds is drawn.
+    {"image-jpeg-declared-huge", true, 30, 160, 0x0000FF, 1, 1},
+    {"image-jpx-declared-huge", true, 30, 160, 0x0000FF, 1, 1},
+    {"image-jbig2-declared-huge", true, 30, 160, 0x0000FF, 1, 1},
+    {"image-predictor-declared-huge", true, 30, 160, 0x0000FF, 1, 1},
+    {"content-unread", true, 30, 160, 0x0000FF, 1, 1},
 };
 
 std::string Make(const char* name) {

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "hostile_pages.h"
 #include "render_test_util.h"
 
 namespace {
@@ -214,6 +215,39 @@ TEST(VxRenderTool, FilesHoldTheRenderedPixels) {
         }
       EXPECT_EQ(differing, 0);
     }
+  }
+}
+
+// What a page leaves out is said as a damaged page's missing parts are,
+// with what it was: images past the size limits in every encoding, and
+// content that cannot be read whole. A page that lost nothing says nothing.
+TEST(VxRenderTool, SaysWhatWasLeftOut) {
+  const std::string image =
+      "vxrender: page 1: some content could not be drawn; an image left "
+      "out: damaged, or past the size limits\n";
+  const struct {
+    std::string file;
+    std::string said;
+  } cases[] = {
+      {hostile::HugeJpeg(), image},
+      {hostile::HugeJpx(), image},
+      {hostile::HugeJbig2(), image},
+      {hostile::HugePredictorImage(), image},
+      {hostile::ContentUnread(),
+       "vxrender: page 1: some content could not be drawn; page content "
+       "left out: damaged, or decoding past the size limit\n"},
+      {hostile::Page("0 0 1 rg 10 10 50 50 re f", "<< >>"), ""},
+  };
+  const std::string dir = vxtest::ScratchDir();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vxtest::WriteFile(dir + "/left-out.pdf", c.file));
+    std::string said;
+    EXPECT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 36 -F none " +
+                                     vxtest::ShellQuote(dir + "/left-out.pdf") + " " +
+                                     vxtest::ShellQuote(dir + "/out") + " 2>&1",
+                                 &said),
+              0);
+    EXPECT_EQ(c.said, said);
   }
 }
 

@@ -462,30 +462,46 @@ TEST(VexoAttachmentWidget, ButtonStates) {
 
 namespace {
 
-// A file whose only attachment "data.bin" does not decode whole is neither
-// saved nor opened: the user is told, and no cut-short copy is left where
-// the whole file was asked for.
+// A file whose only attachment "data.bin" does not decode whole, or
+// inflates past the size it declares, is neither saved nor opened (Open
+// writes its copy before it asks): the user is told why, nothing is asked,
+// and no cut-short copy is left where the whole file was asked for.
 TEST(VexoAttachmentWidget, DamagedAttachmentIsNotSaved) {
   std::string script = vxtest::TestSource("reader/framework/document/attach_fixture.py");
-  for (const char* spoil : {"damage", "short"}) {
-    SCOPED_TRACE(spoil);
-    std::string pdf = Scratch(std::string("att_") + spoil + ".pdf");
-    ASSERT_EQ(0, vxtest::RunCommand(
-                     "python3 " + Q(script) + " " + Q(pdf) + " 200000 flate " + spoil, nullptr));
+  const struct {
+    const char* spoil;
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"damage", " 200000 flate damage", "damaged"},
+      {"short", " 200000 flate short", "damaged"},
+      // The declared size is overwritten in place: the offsets stay.
+      {"declared", " 3000000 flate && sed -i 's|/Size 3000000|/Size 10     |' ",
+       "more than the 10 bytes it declares"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spoil);
+    std::string pdf = Scratch(std::string("att_") + c.spoil + ".pdf");
+    std::string command = "python3 " + Q(script) + " " + Q(pdf) + c.args;
+    if (std::string(c.spoil) == "declared") command += Q(pdf);
+    ASSERT_EQ(0, vxtest::RunCommand(command, nullptr));
     hooks_log hooks;
     shown_window s;
     ASSERT_TRUE(s.Open(pdf));
     VexoAttachmentWidget panel(0, nullptr, s.Doc());
     ASSERT_EQ(1, panel.GetTable()->rowCount());
     panel.GetTable()->selectRow(0);
-    hooks.folder = QString::fromStdString(Scratch(std::string("saved_") + spoil));
+    hooks.folder = QString::fromStdString(Scratch(std::string("saved_") + c.spoil));
     QDir().mkpath(hooks.folder);
     EXPECT_FALSE(panel.SaveSelected());
     EXPECT_EQ(1u, hooks.warned.size());
+    for (const std::string& w : hooks.warned) EXPECT_NE(std::string::npos, w.find(c.says)) << w;
     EXPECT_TRUE(QDir(hooks.folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     hooks.warned.clear();
     EXPECT_FALSE(panel.OpenCurrent());
     EXPECT_EQ(1u, hooks.warned.size());
+    for (const std::string& w : hooks.warned) EXPECT_NE(std::string::npos, w.find(c.says)) << w;
+    EXPECT_TRUE(hooks.asked.empty());
     EXPECT_TRUE(hooks.opened.empty());
   }
 }

@@ -87,6 +87,8 @@ class pdf_page_renderer {
   int GetStatus() const { return m_Status; }
   // Non-zero when the render finished with something left undrawn.
   int IsIncomplete() const;
+  // What it left out, PDF_LEFT_OUT_ bits (pdf_render_context.h).
+  int GetLeftOut() const;
   // Percentage of the page's objects passed.
   int EstimateProgress() const { return m_Renderer.EstimateProgress(); }
   // The part of the work budget the render has spent.
@@ -112,9 +114,10 @@ class pdf_page_renderer {
 };
 
 // Draws the page at once: PDF_RENDER_DONE or PDF_RENDER_FAILED; `incomplete`
-// (may be null) is set when something was left undrawn.
+// (may be null) is set when something was left undrawn, `left_out` (may be
+// null) to what was, PDF_LEFT_OUT_ bits.
 int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
-                   int* incomplete = nullptr);
+                   int* incomplete = nullptr, int* left_out = nullptr);
 
 // Takes each band of a page drawn in bands: the first row and the number
 // of rows just drawn into the bitmap. False stops the draw.
@@ -136,9 +139,10 @@ using pdf_band_prepare = std::function<bool(int top, int rows)>;
 // after them. `prepare` gets the rows of every draw, the taller ones too,
 // of which rows above the band were handed over before. `prepare` may be
 // null. PDF_RENDER_DONE, or PDF_RENDER_FAILED as PDF_RenderPage or when a
-// callback stops; `incomplete` as PDF_RenderPage.
+// callback stops; `incomplete` and `left_out` as PDF_RenderPage.
 int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
                           int band_rows, const pdf_band_sink& sink,
-                          const pdf_band_prepare& prepare = nullptr, int* incomplete = nullptr);
+                          const pdf_band_prepare& prepare = nullptr, int* incomplete = nullptr,
+                          int* left_out = nullptr);
 
 #endif  // PDF_PAGE_RENDER_H

@@ -135,6 +135,9 @@ class pdf_pageobjects : public vx_object {
   // Content left out because it was nested deeper than the parser goes, or
   // came past the form contents one page's parse may read.
   int m_bNestingCut = 0;
+  // Content left out because a content stream could not be read whole
+  // (damaged, or decoding past the size limit).
+  int m_bContentUnread = 0;
   int m_bReleaseMembers;
   pdf_content_parser* m_pParser;  // the running parse, owned
   int m_ParseState;

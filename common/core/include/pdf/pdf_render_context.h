@@ -12,6 +12,19 @@
 #include "vx/vx_system.h"
 #include "vx/vx_work_budget.h"
 
+// What an incomplete render left out, as bits: said to the user as a
+// damaged file's missing parts are.
+enum : int {
+  // Something that could not be drawn: a bitmap, group or device not made,
+  // nesting past the limits, the work budget spent.
+  PDF_LEFT_OUT_DRAWING = 1,
+  // An image that could not be decoded: damaged, or past the size limits.
+  PDF_LEFT_OUT_IMAGE = 2,
+  // A content stream that could not be read whole: damaged, or decoding
+  // past the size limit.
+  PDF_LEFT_OUT_CONTENT = 4,
+};
+
 class pdf_dictionary;
 class pdf_document;
 class pdf_page;
@@ -80,6 +93,8 @@ class pdf_render_context : public vx_object {
   // (a bitmap or device it needed could not be made, or the work budget
   // ran out).
   int IsRenderIncomplete() const { return m_bIncomplete; }
+  // What it left out, PDF_LEFT_OUT_ bits.
+  int GetRenderLeftOut() const { return m_LeftOut; }
 
   // The work one render may spend (PDF_RENDER_WORK_BUDGET by default); each
   // Render call, and each progressive render, starts with all of it.
@@ -98,6 +113,7 @@ class pdf_render_context : public vx_object {
   pdfi_background_drawer* m_pBackgroundDrawer;
   int m_Flag;
   int m_bIncomplete;
+  int m_LeftOut = 0;
   // A draw of rows m_BandTop to m_BandBottom - 1 of a taller bitmap on
   // m_pBandDevice (none: null) sets m_bClipCutBuffer once an object went
   // through an offscreen bitmap that the band's top or bottom edge cut, or
@@ -150,6 +166,8 @@ class pdf_progressive_renderer {
   int GetStatus() const { return m_Status; }
   // Non-zero when the render finished with something left undrawn.
   int IsIncomplete() const { return m_bIncomplete; }
+  // What was left out, PDF_LEFT_OUT_ bits.
+  int GetLeftOut() const { return m_LeftOut; }
 
   int m_Status;
 
@@ -168,6 +186,7 @@ class pdf_progressive_renderer {
   VX_POSITION m_ObjectPos;
   VX_POSITION m_PrevLastPos;
   int m_bIncomplete;
+  int m_LeftOut = 0;
 };
 
 #endif  // PDF_RENDER_CONTEXT_H

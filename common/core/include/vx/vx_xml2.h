@@ -26,6 +26,28 @@ void VXXML2_Init();
 
 class vxi_xml2_node;
 
+// Why a parse gave no document (VXXML2_PARSE_OK when it gave one).
+enum VXXML2_ParseStatus : int {
+  VXXML2_PARSE_OK = 0,
+  VXXML2_PARSE_EMPTY = 1,      // no input
+  VXXML2_PARSE_MALFORMED = 2,  // not well-formed XML, past libxml2's bounds, or no root
+  VXXML2_PARSE_DOCTYPE = 3,    // a document type declaration: refused
+  VXXML2_PARSE_TOO_LARGE = 4,  // more than VXXML2_MAX_INPUT_BYTES
+};
+
+// The most bytes one XML document is read from.
+#define VXXML2_MAX_INPUT_BYTES (256u << 20)
+
+// What a parse found out besides the tree.
+struct VXXML2_ParseInfo {
+  int status = VXXML2_PARSE_OK;
+  // The character encoding the text was decoded from; empty for UTF-8.
+  vx_string encoding;
+};
+
+// A short English phrase for a status, for log lines and messages.
+const char* VXXML2_ParseStatusText(int status);
+
 // The child elements of `node` named `name`, in document order, found in one
 // pass: GetElement(name, i) starts from the first child on every call, so a
 // loop over it costs the square of the children.
@@ -106,9 +128,19 @@ class vxi_xml2_node {
 class vxi_xml2_doc {
  public:
   static vxi_xml2_doc* Create();
-  // Null when the text is not well-formed or has no root element. The
-  // network, DTD loading and entity substitution are never used.
-  static vxi_xml2_doc* Parse(vxi_stream_reader* pStreamReader);
+  // The one way XML is read: every document, from a file, a PDF stream, an
+  // import or a server, goes through here. Null when the text is not
+  // well-formed, has no root element, exceeds the bounds or carries a
+  // document type declaration (*pInfo, when given, says which). The
+  // declaration is refused as libxml2 meets it, after decoding whatever
+  // encoding the text is in and before any entity is declared, so no entity
+  // other than the predefined ones can ever be expanded, in content or in
+  // attributes read later. The network, DTDs and entity substitution are
+  // never used; depth and text lengths keep libxml2's default bounds.
+  static vxi_xml2_doc* Parse(vxi_stream_reader* pStreamReader, VXXML2_ParseInfo* pInfo = nullptr);
+  // The same over bytes in memory.
+  static vxi_xml2_doc* ParseMemory(const void* data, size_t size,
+                                   VXXML2_ParseInfo* pInfo = nullptr);
   static vxi_xml2_doc* ParseHTML(vxi_stream_reader* pStreamReader);
   // Indented text in the given encoding (null: UTF-8); the writer's result.
   static int Save(vxi_xml2_doc* pDoc, vxi_stream_writer* pStreamWriter,

@@ -2,12 +2,19 @@
 // extracts, check sums against md5sum, the name tree, and failed attaches
 // that leave nothing behind.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include "docmodel_fixture.h"
@@ -325,6 +332,136 @@ TEST(DocumentAttachments, SavedInChunksOrNotAtAll) {
                                     " > " + vxtest::ShellQuote(qpdf)));
     EXPECT_TRUE(ReadAll(out) == ReadAll(qpdf));
   }
+}
+
+// A one-page PDF with one attachment, Flate-compressed zeros that inflate
+// to `inflated` bytes; /Params /Size `declared` when not negative.
+std::string ZeroBombFile(const std::string& name, size_t inflated, long long declared) {
+  z_stream z = {};
+  deflateInit(&z, 9);
+  std::string stored;
+  std::vector<unsigned char> zeros(1 << 20, 0), buf(1 << 16);
+  size_t left = inflated;
+  int flush = Z_NO_FLUSH;
+  do {
+    size_t n = left < zeros.size() ? left : zeros.size();
+    left -= n;
+    flush = left ? Z_NO_FLUSH : Z_FINISH;
+    z.next_in = zeros.data();
+    z.avail_in = (uInt)n;
+    do {
+      z.next_out = buf.data();
+      z.avail_out = (uInt)buf.size();
+      deflate(&z, flush);
+      stored.append((const char*)buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&z);
+  std::string params = declared >= 0 ? " /Params << /Size " + std::to_string(declared) + " >>" : "";
+  return docfix::WriteDoc(
+      name, {""},
+      {"<< /Type /Filespec /F (big.bin) /UF (big.bin) /EF << /F 5 0 R >> >>",
+       "<< /Type /EmbeddedFile /Filter /FlateDecode" + params + " /Length " +
+           std::to_string(stored.size()) + " >>\nstream\n" + stored + "\nendstream"},
+      "/Names << /EmbeddedFiles << /Names [(big.bin) 4 0 R] >> >>");
+}
+
+// The stream of the only attachment of the file `parser` reads; null when
+// it does not read or has another number of attachments.
+pdf_stream* OnlyAttachment(pdf_parser& parser, const std::string& pdf) {
+  if (parser.StartParse(pdf.c_str()) != PDFPARSE_ERROR_SUCCESS) return nullptr;
+  vx_array_tmpl<pdf_object*> list;
+  CRF_FileAttachment(parser.GetDocument()).GetFileAttachments(list);
+  if (list.GetSize() != 1 || !list[0]->GetDirect()) return nullptr;
+  return CRF_FileSpec(list[0]->GetDirect()->GetDict()).GetFileStream();
+}
+
+// A small tmpfs, mounted for the test's life (the tests run as root).
+struct small_disk {
+  explicit small_disk(const std::string& size) {
+    path = vxtest::ScratchDir() + "/small_disk";
+    mkdir(path.c_str(), 0700);
+    std::string options = "size=" + size;
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted) why = strerror(errno);
+  }
+  ~small_disk() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(path)).entryList(QDir::Files))
+      names.insert(n.toStdString());
+    return names;
+  }
+  std::string path;
+  bool mounted = false;
+  std::string why;
+};
+
+// What an extraction writes is bounded by what the file declares, by the
+// limit and by the disk's free space: the first one reached stops it, is
+// named, and nothing is left behind. A 200 KB form whose attachment
+// declares 10 bytes and inflates to 200 MiB filled a 64 MiB disk and then
+// said only "Writing canceled by application".
+TEST(DocumentAttachments, ExtractionStopsAtItsBoundsAndSaysWhich) {
+  small_disk disk("64m");
+  ASSERT_TRUE(disk.mounted) << "mounting a tmpfs (as root): " << disk.why;
+  const size_t MiB = 1 << 20;
+  struct row {
+    const char* name;
+    size_t inflated;
+    long long declared;
+    bool onSmallDisk;
+    qint64 limit;
+    const char* says;  // null: saved whole
+  } rows[] = {
+      {"declares-10.pdf", 200 * MiB, 10, true, RF_EMBEDDED_FILE_MAX_BYTES,
+       "more than the 10 bytes it declares"},
+      {"declares-nothing.pdf", 200 * MiB, -1, true, RF_EMBEDDED_FILE_MAX_BYTES, "is full"},
+      {"declares-all.pdf", 200 * MiB, 200 * MiB, true, RF_EMBEDDED_FILE_MAX_BYTES, "is full"},
+      {"past-limit.pdf", 3 * MiB, -1, false, 1 * MiB, "the limit of 1048576 bytes"},
+      {"fits.pdf", 3 * MiB, 3 * MiB, true, RF_EMBEDDED_FILE_MAX_BYTES, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    pdf_parser parser;
+    pdf_stream* stream = OnlyAttachment(parser, ZeroBombFile(r.name, r.inflated, r.declared));
+    ASSERT_NE(nullptr, stream);
+    std::string folder = r.onSmallDisk ? disk.path : vxtest::ScratchDir();
+    std::string out = folder + "/" + r.name + ".bin";
+    QString error;
+    int saved =
+        RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error, PDF_CHUNK_SIZE, r.limit);
+    if (r.says) {
+      EXPECT_EQ(0, saved);
+      EXPECT_TRUE(error.contains(QString::fromUtf8(r.says))) << error.toStdString();
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    } else {
+      ASSERT_EQ(1, saved) << error.toStdString();
+      EXPECT_EQ((qint64)r.inflated, QFileInfo(QString::fromStdString(out)).size());
+      QFile::remove(QString::fromStdString(out));
+    }
+    EXPECT_TRUE(disk.Files().empty()) << "nothing is left on the disk";
+  }
+  // A disk already full (less free than the reserve) takes not even a
+  // small file, and says so.
+  std::string filler = disk.path + "/filler";
+  {
+    QFile f(QString::fromStdString(filler));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    std::string block(MiB, 'x');
+    while (f.write(block.data(), (qint64)block.size()) == (qint64)block.size() && f.flush()) {
+    }
+  }
+  pdf_parser parser;
+  pdf_stream* stream = OnlyAttachment(parser, ZeroBombFile("small.pdf", 1000, 1000));
+  ASSERT_NE(nullptr, stream);
+  QString error;
+  std::string out = disk.path + "/small.bin";
+  EXPECT_EQ(0, RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error));
+  EXPECT_TRUE(error.contains("is full")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
 
 }  // namespace
