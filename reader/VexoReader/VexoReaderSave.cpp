@@ -130,6 +130,15 @@ void VexoReader::WarnSaveFailed(CRF_Document* doc) {
                       QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }
+  if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED) {
+    MessageBoxWarning(tr("Prompt"),
+                      tr("The document could not be saved: another program wrote over %1 in "
+                         "place while it was open, so the reader can no longer make a whole "
+                         "copy of it. The values you see are still in the window.")
+                          .arg(name),
+                      QMessageBox::Ok, QMessageBox::NoButton);
+    return;
+  }
   if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK) {
     MessageBoxWarning(tr("Prompt"),
                       tr("The document could not be saved: %1 was changed on disk by another "

@@ -138,6 +138,19 @@ def choose(s, win, menu, item):
     wait_for("the window to hold the focus", lambda: focused_window(s) == win)
 
 
+def ink_window(s, vxview, form):
+    """The reader window on page 2 of `form`, and where a point of the page
+    stands on the screen."""
+    s.start(full_window(vxview, form, 2))
+    win = s.window_titled(re.escape(os.path.basename(form)))
+    view = wait_for("the page view", lambda: controls(s).get("pageview"))
+
+    def on_screen(x, y):
+        px, py = AREA.px(x, y)
+        return view[0] + px, view[1] + py
+    return win, on_screen
+
+
 def ink_annots(path, page):
     return [ref for ref, v in page_annots(path, page).items() if v[0] == "/Ink"]
 
@@ -150,13 +163,7 @@ def group_ink(vxview, sample, work):
     shutil.copy(sample, form)
     original = open(sample, "rb").read()
     with Screen(work) as s:
-        s.start(full_window(vxview, form, 2))
-        win = s.window_titled(re.escape(os.path.basename(form)))
-        view = wait_for("the page view", lambda: controls(s).get("pageview"))
-
-        def on_screen(x, y):
-            px, py = AREA.px(x, y)
-            return view[0] + px, view[1] + py
+        win, on_screen = ink_window(s, vxview, form)
 
         def stroke(points):
             s.x("mousemove", *on_screen(*points[0]))
@@ -249,6 +256,20 @@ def local_folder(folder):
 
 def same_lines(value, lines):
     return value is not None and re.split(r"\r\n|\r|\n", value) == lines
+
+
+def answer_no(s):
+    """No in the closing question that holds the focus (Yes, No, Cancel;
+    Yes the default): Tab to No and Space, as a person does with the
+    keyboard."""
+    s.x("key", "Tab")
+    s.x("key", "space")
+
+
+def hold_focus(s, win):
+    """The keyboard to `win`, as a click on it gives it."""
+    s.x("windowfocus", "--sync", win, check=False)
+    wait_for("the window to hold the focus", lambda: focused_window(s) == win)
 
 
 def group_typingkept(vxview, sample, work):
@@ -363,7 +384,11 @@ def group_keptown(vxview, sample, work):
         wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
             s) in s.windows() and focused_window(s))
         s.x("key", "Return")
-        return s.window_titled(r"^form\.pdf\*$")
+        win = s.window_titled(r"^form\.pdf\*$")
+        # With no window manager the keyboard does not come back by itself
+        # once the question goes: the person clicks the window.
+        hold_focus(s, win)
+        return win
 
     copy = ended_with("Dr. Kept Own")
     if not copy:
@@ -420,7 +445,7 @@ def group_keptown(vxview, sample, work):
         win = take(s)
         dialog = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
-        s.x("key", "alt+n")
+        answer_no(s)
         code = s.exited() and s.viewer.returncode
         if code != 0:
             failures.append("No on closing: the viewer ended with %r" % code)
@@ -445,14 +470,7 @@ def group_inkkept(vxview, sample, work):
         local = local_folder(folder)
         write_interval(os.path.join(folder, "home"), interval)
         with Screen(folder) as s:
-            s.start(full_window(vxview, form, 2))
-            win = s.window_titled(re.escape(os.path.basename(form)))
-            view = wait_for("the page view", lambda: controls(s).get("pageview"))
-
-            def on_screen(x, y):
-                px, py = AREA.px(x, y)
-                return view[0] + px, view[1] + py
-
+            win, on_screen = ink_window(s, vxview, form)
             choose_annot_tool(s, win, "Ink")
             wait_for("the window to hold the focus", lambda: focused_window(s) == win)
             s.x("mousemove", *on_screen(60, 270))
@@ -548,6 +566,7 @@ def group_external(vxview, sample, work):
             if open(form, "rb").read() != theirs:
                 failures.append("%s: the other program's file was written over" % what)
             cancel_dialog(s, dialog)
+            hold_focus(s, win)
             if open(form, "rb").read() != theirs:
                 failures.append("%s: after Cancel the file changed" % what)
             if not s.title(win).endswith("*"):
@@ -572,6 +591,7 @@ def group_external(vxview, sample, work):
                     failures.append("Save As after the question did not write mine.pdf")
                 if open(form, "rb").read() != theirs:
                     failures.append("saving elsewhere changed the other program's file")
+            hold_focus(s, win)
             quit_window(s, win)
             wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
                 w for w in s.windows() if w != win])
@@ -587,17 +607,22 @@ def group_external(vxview, sample, work):
         wa = a.window_titled(r"page 1/3")
         wb = b.window_titled(r"page 1/3")
         a.type_into(rects["demographics.subject_id"][1], "demographics.subject_id", "LMV-A")
-        b.type_into(rects["demographics.birth_date"][1], "demographics.birth_date", "1980-01-01")
+        b.type_into(rects["demographics.history"][1], "demographics.history", "None known")
         count = saved_count(a)
+        hold_focus(a, wa)
         press_to(a, wa, "ctrl+s")
         wait_for("A's save", lambda: saved_count(a) > count)
         after_a = open(form, "rb").read()
+        count = saved_count(b)
+        hold_focus(b, wb)
         press_to(b, wb, "ctrl+s")
-        try:
-            dialog = new_window(b, [wb], "B's question about the changed file")
-            cancel_dialog(b, dialog)
-        except Failure:
-            failures.append("two readers: B's save over A's asked nothing")
+        answer = wait_for("B's save to answer", lambda: saved_count(b) > count or [
+            w for w in b.windows() if w != wb])
+        if answer is True:
+            failures.append("two readers: B's save over A's asked nothing (%r)" %
+                            open(b.err_path).read()[-300:])
+        else:
+            cancel_dialog(b, answer[0])
         if open(form, "rb").read() != after_a:
             failures.append("two readers: B's save wrote over A's")
         if field_values(form).get("demographics.subject_id") != "LMV-A":
@@ -1057,7 +1082,7 @@ def group_kept(vxview, sample, work):
             failures.append("the question stayed after Yes")
         closing = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
         wait_for("the question to take the focus", lambda: focused_window(s) == closing)
-        s.x("key", "alt+n")
+        answer_no(s)
         s.exited()
     want = sorted([os.path.basename(other) + ".json"])
     if note_states() != want:
@@ -1272,7 +1297,7 @@ def group_ended(vxview, sample, work):
                 continue
             closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
             wait_for("the question to take the focus", lambda: focused_window(s) == closing)
-            s.x("key", "alt+n")
+            answer_no(s)
             s.exited()
     failures += periodic_copies(vxview, sample, os.path.join(work, "periodic"))
     return failures

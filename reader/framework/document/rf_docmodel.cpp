@@ -856,6 +856,14 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
   return true;
 }
 
+bool CRF_Document::RefuseDamagedSource() {
+  if (!m_pParser || !RF_ChangedInPlace(m_DiskStamp, RF_VXWS2QString(GetFilePath().c_str())))
+    return false;
+  RF_Log(RF_LOG_READER, "Save: the file was written over in place while open; nothing written");
+  m_nLastSaveError = RF_SAVE_SOURCE_CHANGED;
+  return true;
+}
+
 bool CRF_Document::RefuseChangedFile() {
   if (CheckFileOnDisk() != RF_DISK_CHANGED) return false;
   RF_Log(RF_LOG_READER, "Save: the file on disk is no longer the one opened; nothing written");
@@ -892,15 +900,25 @@ bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
   if (path.IsEmpty() || !m_pPDFDoc) return false;
   // Another program's or reader's work on the file is never written over.
   if (RefuseChangedFile()) return false;
+  return WriteRevision(path.c_str(), record, notify, false);
+}
+
+bool CRF_Document::WriteRevision(const wchar_t* path, CRF_ModifyRecord* record, int notify,
+                                 bool moving) {
+  if (RefuseDamagedSource()) return false;
   if (notify && m_pReader) m_pReader->OnDocWillSave(this);
   vx_array_tmpl<CRF_ModifyRecord*> written;
   int added = 0;
   int index = WriteModifyData(0, record, &written, &added);
-  bool ok = WriteFileAtomically(path.c_str(), nullptr, nullptr);
+  bool ok = WriteFileAtomically(path, nullptr, nullptr);
   if (ok) {
+    if (moving) {
+      m_wsFilePath = path;
+      m_wsRedirectPath.Empty();
+    }
     // The document goes on from the file now on disk, so the next save
     // appends to it and keeps this one.
-    if (!ReadBack(path.c_str())) {
+    if (!ReadBack(path)) {
       RF_Log(RF_LOG_READER, "Save: the saved file could not be read back");
       NoteFileOnDisk();
     }
@@ -948,26 +966,11 @@ int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* ta
 bool CRF_Document::SaveToNewFile(const wchar_t* path, int notify) {
   m_nLastSaveError = RF_SAVE_FAILED;
   if (!path || !*path || !m_pPDFDoc) return false;
-  if (notify && m_pReader) m_pReader->OnDocWillSave(this);
-  vx_array_tmpl<CRF_ModifyRecord*> written;
-  int added = 0;
-  int index = WriteModifyData(0, nullptr, &written, &added);
-  const bool ok = WriteFileAtomically(path, nullptr, nullptr);
-  if (ok) {
-    m_wsFilePath = path;
-    m_wsRedirectPath.Empty();
-    if (!ReadBack(path)) RF_Log(RF_LOG_READER, "Save: the new file could not be read back");
-    m_pModifyRecords->RemoveRecords(written);
-    SetModified(0, notify);
-  } else if (added) {
-    CRF_ModifyRecords::RemoveModRecordsStream(m_pPDFDoc, index);
-  }
-  if (notify && m_pReader) m_pReader->OnDocDidSave(this);
-  return ok;
+  return WriteRevision(path, nullptr, notify, true);
 }
 
 bool CRF_Document::SaveAutoSaveCopy(const wchar_t* path) {
-  if (!path || !*path || !m_pPDFDoc) return false;
+  if (!path || !*path || !m_pPDFDoc || RefuseDamagedSource()) return false;
   int added = 0;
   WriteModifyData(1, nullptr, nullptr, &added);
   // The trailing auto-save version stays in the document: the next save

@@ -66,6 +66,13 @@ int RF_CompareFileStamp(const RF_FileStamp& noted, const QString& path) {
   return same ? RF_DISK_SAME : RF_DISK_CHANGED;
 }
 
+bool RF_ChangedInPlace(const RF_FileStamp& noted, const QString& path) {
+  struct stat st;
+  if (!noted.valid || ::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if ((quint64)st.st_dev != noted.device || (quint64)st.st_ino != noted.inode) return false;
+  return RF_CompareFileStamp(noted, path) == RF_DISK_CHANGED;
+}
+
 bool RF_FileStartsWith(const QString& file, const QString& prefix) {
   QFile a(file), b(prefix);
   if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || b.size() > a.size())

@@ -1039,6 +1039,9 @@ class CRF_Document : public CRF_Undo {
     // program or reader changed, replaced or truncated it. Nothing was
     // written over it.
     RF_SAVE_CHANGED_ON_DISK,
+    // The document's file was written over in place while open: what the
+    // document read from it is gone, and no copy of it can be made whole.
+    RF_SAVE_SOURCE_CHANGED,
   };
   int GetLastSaveError() const { return m_nLastSaveError; }
   // Takes the file on disk now as the document's own (read or written by
@@ -1209,6 +1212,12 @@ class CRF_Document : public CRF_Undo {
   // True (and the error set) when the file on disk changed since the
   // document read or wrote it.
   bool RefuseChangedFile();
+  // True (and the error set) when the file the document reads was written
+  // over in place: a copy made from it now would not be whole.
+  bool RefuseDamagedSource();
+  // Writes the document with a version of its records to `path` and reads
+  // it from there (`moving`: the document is that file from then on).
+  bool WriteRevision(const wchar_t* path, CRF_ModifyRecord* record, int notify, bool moving);
   bool MoveToLocalFile(const QString& from, const QString& to);
   // Writes a version of the records; the ModRecords array length before it
   // or -1. `written` gets the records the file now holds.

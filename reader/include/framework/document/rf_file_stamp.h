@@ -33,6 +33,11 @@ enum RF_DiskState {
 RF_FileStamp RF_ReadFileStamp(const QString& path);
 // How `path` stands against what was noted.
 int RF_CompareFileStamp(const RF_FileStamp& noted, const QString& path);
+// True when the very file noted (its device and inode) now holds other
+// bytes: written in place or truncated. A document reads its file as it
+// goes, so what it read is gone then; a file replaced by a rename is not
+// (the document still holds the old one open).
+bool RF_ChangedInPlace(const RF_FileStamp& noted, const QString& path);
 // True when `file` holds `prefix`'s bytes at its start (a kept copy
 // written over the form as it stood).
 bool RF_FileStartsWith(const QString& file, const QString& prefix);
