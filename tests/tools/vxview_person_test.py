@@ -43,6 +43,19 @@ GROUP is one of
   appearances fields clicked into and left by Tab, or refused by their validate
             script, keep whole appearances in the saved file: fields without
             an appearance, with a font only their DA names, unchanged
+  typingkept typing in a field never left: the title marks it, the copy kept
+            as the reader goes holds it (kill -9), a copy kept on a signal
+            draws it (pdftotext)
+  keptown   Yes to the kept changes gives the person's own form with them
+            unsaved: Ctrl+S saves into it, the copy goes; No on closing
+            refuses them
+  inkkept   a stroke with the pen still down is kept on SIGHUP, SIGINT and
+            by the periodic copy (kill -9)
+  external  the open file replaced, written in place or truncated by another
+            program, or saved by a second reader: Ctrl+S writes nothing over
+            it and asks; Save As puts the changes elsewhere
+  leftovers the hidden temporary of a save that never finished goes at the
+            next open; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
             script allocates without bound (one road per run): the reader
             lives (the script is refused or stopped, the window takes keys,
@@ -1466,15 +1479,22 @@ def group_keptfaults(vxview, sample, work):
         question(s)
         s.x("key", "Return")
         try:
-            win = s.window_titled(re.escape(os.path.basename(older)))
-            quit_window(s, win)
+            # The form, with the older copy's changes unsaved; refused on
+            # closing, that copy goes.
+            win = s.window_titled(r"^form\.pdf\*$")
+            hold_focus(s, win)
+            closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+            wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+            answer_no(s)
         except Failure:
-            failures.append("the older copy is not shown after the broken one (titles %r)" %
-                            [s.title(w) for w in s.windows()])
+            failures.append("the older copy's changes are not shown after the broken one "
+                            "(titles %r)" % [s.title(w) for w in s.windows()])
         s.exited()
-    want = [os.path.basename(older) + ".offered.json", os.path.basename(broken) + ".offered.json"]
+    want = [os.path.basename(broken) + ".offered.json"]
     if notes() != want:
         failures.append("after the broken copy the notes are %r, expected %r" % (notes(), want))
+    if os.path.exists(older):
+        failures.append("refused on closing, the older copy stays")
 
     # Escape at the question: No, the form opens, the copy is refused.
     for n in range(3):
@@ -1497,10 +1517,6 @@ def group_keptfaults(vxview, sample, work):
             s.exited()
         if os.path.basename(copy) + ".offered.json" not in notes():
             failures.append("Escape %d at the question left the copy to be offered" % n)
-    for path in (older,):
-        if run(["cmp", sample, path], check=False).returncode != 0:
-            failures.append("the kept copy %s changed" % path)
-
     # A full disk. How much room a copy takes: one kept with room to spare.
     roomy = os.path.join(work, "roomy")
     os.makedirs(roomy)
