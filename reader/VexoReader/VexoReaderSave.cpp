@@ -121,33 +121,25 @@ void VexoReader::WarnSaveFailed(CRF_Document* doc) {
   const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
   const QString name =
       doc ? QFileInfo(RF_VXWS2QString(doc->GetFilePath().c_str())).fileName() : QString();
-  if (error == CRF_Document::RF_SAVE_DISK_FULL) {
-    MessageBoxWarning(tr("Prompt"),
-                      tr("The document could not be saved: the disk holding %1 is full. "
-                         "Your changes are still here; free some space, or save them in "
-                         "another place (File > Save As).")
-                          .arg(name),
-                      QMessageBox::Ok, QMessageBox::NoButton);
+  QString text;
+  if (error == CRF_Document::RF_SAVE_DISK_FULL)
+    text =
+        tr("The document could not be saved: the disk holding %1 is full. Your changes are "
+           "still here; free some space, or save them in another place (File > Save As).");
+  else if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED)
+    text =
+        tr("The document could not be saved: another program wrote over %1 in place while it "
+           "was open, so the reader can no longer make a whole copy of it. The values you see "
+           "are still in the window.");
+  else if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
+    text =
+        tr("The document could not be saved: %1 was changed on disk by another program since "
+           "it was opened, and was left as it is.");
+  if (text.isEmpty()) {
+    WarnSaveFailed();
     return;
   }
-  if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED) {
-    MessageBoxWarning(tr("Prompt"),
-                      tr("The document could not be saved: another program wrote over %1 in "
-                         "place while it was open, so the reader can no longer make a whole "
-                         "copy of it. The values you see are still in the window.")
-                          .arg(name),
-                      QMessageBox::Ok, QMessageBox::NoButton);
-    return;
-  }
-  if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK) {
-    MessageBoxWarning(tr("Prompt"),
-                      tr("The document could not be saved: %1 was changed on disk by another "
-                         "program since it was opened, and was left as it is.")
-                          .arg(name),
-                      QMessageBox::Ok, QMessageBox::NoButton);
-    return;
-  }
-  WarnSaveFailed();
+  MessageBoxWarning(tr("Prompt"), text.arg(name), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 int VexoReader::AskChangedFile(const QString& name) {

@@ -121,6 +121,9 @@ def wm_close(s, window):
 
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(Event)]
+    # The display is a pointer: passed as a C int it loses its upper half.
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(s.env["DISPLAY"].encode())
     if not display:
         raise Failure("no X display for the close message")
@@ -271,6 +274,16 @@ def same_lines(value, lines):
     return value is not None and re.split(r"\r\n|\r|\n", value) == lines
 
 
+def kept_copy_problems(what, copy, original, form):
+    """qpdf --check on the kept copy, and the form still the original."""
+    problems = []
+    if run(["qpdf", "--check", copy], check=False).returncode != 0:
+        problems.append("%s: qpdf --check fails on the kept copy" % what)
+    if run(["cmp", original, form], check=False).returncode != 0:
+        problems.append("%s: the form itself changed" % what)
+    return problems
+
+
 def answer_no(s):
     """No in the closing question that holds the focus (Yes, No, Cancel;
     Yes the default): Tab to No and Space, as a person does with the
@@ -364,10 +377,7 @@ def group_typingkept(vxview, sample, work):
             if line not in drawn:
                 failures.append("%s: the kept copy does not draw %r (pdftotext: %r)" %
                                 (what, line, drawn))
-        if run(["qpdf", "--check", copy], check=False).returncode != 0:
-            failures.append("%s: qpdf --check fails on the kept copy" % what)
-        if run(["cmp", sample, form], check=False).returncode != 0:
-            failures.append("%s: the form itself changed" % what)
+        failures += kept_copy_problems(what, copy, sample, form)
     return failures
 
 
@@ -1093,6 +1103,7 @@ def group_kept(vxview, sample, work):
             return failures
         if dialog in s.windows():
             failures.append("the question stayed after Yes")
+        hold_focus(s, win)
         closing = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
         wait_for("the question to take the focus", lambda: focused_window(s) == closing)
         answer_no(s)
@@ -1308,6 +1319,7 @@ def group_ended(vxview, sample, work):
                 failures.append("%s: after Yes no window shows the form with the kept "
                                 "changes" % name)
                 continue
+            hold_focus(s, win)
             closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
             wait_for("the question to take the focus", lambda: focused_window(s) == closing)
             answer_no(s)
@@ -1801,10 +1813,7 @@ def group_aborted(vxview, sample, work):
         if got != typed:
             failures.append("%s: the kept copy's investigator is %r, expected %r" %
                             (name, got, typed))
-        if run(["qpdf", "--check", copy], check=False).returncode != 0:
-            failures.append("%s: qpdf --check fails on the kept copy" % name)
-        if run(["cmp", original, form], check=False).returncode != 0:
-            failures.append("%s: the form itself changed" % name)
+        failures += kept_copy_problems(name, copy, original, form)
         # The next start offers it; Yes opens it.
         with Screen(folder) as s:
             s.start(full_window(vxview, form, 3))
@@ -1817,11 +1826,15 @@ def group_aborted(vxview, sample, work):
                 s) in s.windows() and focused_window(s))
             s.x("key", "Return")
             try:
-                win = s.window_titled(re.escape(copies[0]))
+                win = s.window_titled(r"^form\.pdf\*$")
             except Failure:
-                failures.append("%s: after Yes no window shows the kept copy" % name)
+                failures.append("%s: after Yes no window shows the form with the kept "
+                                "changes" % name)
                 continue
-            quit_window(s, win)
+            hold_focus(s, win)
+            closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+            wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+            answer_no(s)
             s.exited()
     return failures
 
