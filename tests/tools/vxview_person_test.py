@@ -69,6 +69,7 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -266,6 +267,42 @@ def group_ink(vxview, sample, work):
 
 # ------------------------------------------------------------------ keeping as it goes
 
+class ManagedScreen(Screen):
+    """A Screen with a window manager (openbox) on it, as a person's
+    desktop has: it gives the keyboard back to the window once a question
+    goes. Its frames move the window: for roads driven by keys alone."""
+
+    def __enter__(self):
+        super().__enter__()
+        if not shutil.which("openbox"):
+            raise Failure("openbox is missing")
+        env = dict(self.env)
+        env.pop("LSAN_OPTIONS", None)
+        log = os.path.join(self.work, "openbox.log")
+        self.openbox = None
+
+        def managing():
+            if self.openbox.poll() is not None:
+                return "gone"
+            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                      check=False).stdout.decode()
+            return "window id" in out
+        # A start that ends at once (as on a loaded machine) is made again.
+        for attempt in range(3):
+            with open(log, "a") as f:
+                self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                stdout=f, stderr=f)
+            if wait_for("openbox to manage the screen", managing) is True:
+                return self
+        raise Failure("openbox did not stay: %s" % open(log).read()[-500:])
+
+    def __exit__(self, *exc):
+        if self.openbox and self.openbox.poll() is None:
+            self.openbox.terminate()
+            self.openbox.wait(10)
+        return super().__exit__(*exc)
+
+
 def local_folder(folder):
     return os.path.realpath(os.path.join(folder, "home")) + "/.local/share/Lumivo/auto_save/local"
 
@@ -416,7 +453,7 @@ def group_keptown(vxview, sample, work):
     copy = ended_with("Dr. Kept Own")
     if not copy:
         return ["SIGTERM after typing kept %r" % kept_copies(local)]
-    with Screen(work) as s:
+    with ManagedScreen(work) as s:
         s.start(full_window(vxview, form, 3))
         try:
             win = take(s)
@@ -463,7 +500,7 @@ def group_keptown(vxview, sample, work):
     copy = ended_with("Dr. Refused")
     if not copy:
         return failures + ["the second SIGTERM kept %r" % kept_copies(local)]
-    with Screen(work) as s:
+    with ManagedScreen(work) as s:
         s.start(full_window(vxview, form, 3))
         win = take(s)
         dialog = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
