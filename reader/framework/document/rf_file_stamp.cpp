@@ -89,10 +89,12 @@ bool RF_FileStartsWith(const QString& file, const QString& prefix) {
 int RF_CreateSaveTemp(const QString& target, QString* temp) {
   const QFileInfo info(target);
   for (int attempt = 0; attempt < 8; attempt++) {
+    // Made as the writer made it before (the umask decides); a save over a
+    // file gives it that file's permissions afterwards.
     const QString path = info.absolutePath() + QLatin1Char('/') + TempPrefix(info) +
                          QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
