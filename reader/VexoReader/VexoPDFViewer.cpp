@@ -735,7 +735,17 @@ bool VexoPDFViewer::SaveBeforeClose() {
     saved = host ? host->SaveFrame(this) : false;
   else
     saved = doc->Save(nullptr, 1);
-  if (!saved) Ask(tr("Save file failed!"), QMessageBox::Ok, QMessageBox::NoButton);
+  if (!saved) {
+    Ask(tr("Save file failed!"), QMessageBox::Ok, QMessageBox::NoButton);
+    // A local file that cannot take the changes (a full disk, a file
+    // another program changed, a folder gone): they can go elsewhere
+    // instead of staying only in the window.
+    const bool ownFile = !hasRedirect && !doc->m_bTempFile && doc->m_wsSourceURL.IsEmpty();
+    if (ownFile && host &&
+        Ask(tr("Save \"%1\" in another place?").arg(RF_VXWS2QString(doc->m_wsTitle.c_str())),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+      saved = host->SaveFrameElsewhere(this);
+  }
   return saved;
 }
 

@@ -74,6 +74,9 @@ class IVexoFrameHost {
   // Saves the frame's document by the window's rules (a temporary or
   // redirected file gets its place); true on success.
   virtual bool SaveFrame(VexoPDFViewer* frame) = 0;
+  // Saves the frame's document into another file the person picks (its
+  // own could not be written); true on success.
+  virtual bool SaveFrameElsewhere(VexoPDFViewer*) { return false; }
   // The window's modal warning; the button pressed.
   virtual int MessageBoxWarning(const QString& title, const QString& text,
                                 QMessageBox::StandardButtons buttons,

@@ -242,6 +242,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   virtual CRF_Document* ParseDocumentFile(const wchar_t* path);
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
+  // What to do about a file changed on disk (AnswerChangedFile): 1 save
+  // elsewhere, 2 read it again, 0 go on.
+  virtual int AskChangedFile(const QString& name);
 
   // ---- opening from a URL and the local auto-save versions
   // (VexoReaderURL.cpp). The download goes on after the call; false only
@@ -292,6 +295,25 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // Tells the user that their Save could not write the file; the page's
   // calls learn it from the result alone.
   void WarnSaveFailed();
+  // The same for `doc`, saying why where it is known: a full disk, a file
+  // another program changed.
+  void WarnSaveFailed(CRF_Document* doc);
+  // The document's file on disk changed since it was read (another program,
+  // another reader's save): the person is told and chooses to save the
+  // changes in another place (true once saved there), to read the file
+  // again (their changes go), or to go on (nothing written).
+  bool AnswerChangedFile(CRF_Document* doc);
+  // Asks where the changes of `doc` go instead of its own file, and saves
+  // them there: the document is that file from then on. False when not
+  // saved (cancelled, or it failed: said so).
+  bool SaveElsewhere(CRF_Document* doc);
+  bool SaveFrameElsewhere(VexoPDFViewer* frame) override;
+  // The kept copy `doc` was opened from holds unsaved changes of `own`:
+  // the document becomes `own`'s, with those changes unsaved ("*", saved
+  // into `own`, asked about on closing). A form that no longer starts as
+  // the copy does (saved since by someone else) is not written over
+  // unasked.
+  void AdoptKeptCopy(CRF_Document* doc, const QString& copy, const QString& own);
   int SaveURL(const vx_wstring& url, int signature, CRF_ModifyRecord* record) override;
   int SaveAs(const wchar_t* path) override;
   bool UploadURL(const vx_wstring& url, bool signature);

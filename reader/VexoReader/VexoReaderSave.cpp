@@ -1,8 +1,11 @@
 // Saving the current document, uploading it to its save URL and the
 // outcomes of an upload; writing each revision of a file to its own file.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "VexoReader.h"
@@ -94,6 +97,9 @@ bool VexoReader::Save(VexoPDFViewer* frame) {
     if (!doc->m_bUploadNeeded) return true;
     if (doc->IsAttachment()) doc->SaveAttachment();
   } else if (!doc->Save(nullptr, 1)) {
+    if (doc->GetLastSaveError() == CRF_Document::RF_SAVE_CHANGED_ON_DISK &&
+        doc->m_wsSourceURL.IsEmpty())
+      return AnswerChangedFile(doc);
     return false;
   }
   if (doc->m_wsSourceURL.IsEmpty()) return true;
@@ -109,6 +115,108 @@ void VexoReader::WarnSaveFailed() {
                     tr("The document could not be saved. \nThe file may be read-only, or opened "
                        "by another user."),
                     QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void VexoReader::WarnSaveFailed(CRF_Document* doc) {
+  const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
+  const QString name =
+      doc ? QFileInfo(RF_VXWS2QString(doc->GetFilePath().c_str())).fileName() : QString();
+  QString text;
+  if (error == CRF_Document::RF_SAVE_DISK_FULL)
+    text =
+        tr("The document could not be saved: the disk holding %1 is full. Your changes are "
+           "still here; free some space, or save them in another place (File > Save As).");
+  else if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED)
+    text =
+        tr("The document could not be saved: another program wrote over %1 in place while it "
+           "was open, so the reader can no longer make a whole copy of it. The values you see "
+           "are still in the window.");
+  else if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
+    text =
+        tr("The document could not be saved: %1 was changed on disk by another program since "
+           "it was opened, and was left as it is.");
+  if (text.isEmpty()) {
+    WarnSaveFailed();
+    return;
+  }
+  MessageBoxWarning(tr("Prompt"), text.arg(name), QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+int VexoReader::AskChangedFile(const QString& name) {
+  QMessageBox box(QMessageBox::Warning, tr("The file changed on disk"),
+                  tr("%1 was changed on disk since it was opened: another program or another "
+                     "reader wrote it. Saving now would overwrite that work, so nothing was "
+                     "written.\n\nSave your changes in another file, or open the file again as "
+                     "it is now (your unsaved changes are then lost)?")
+                      .arg(name),
+                  QMessageBox::NoButton, this);
+  QPushButton* elsewhere = box.addButton(tr("&Save As..."), QMessageBox::AcceptRole);
+  QPushButton* reload = box.addButton(tr("&Reload"), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(elsewhere);
+  box.exec();
+  if (box.clickedButton() == elsewhere) return 1;
+  if (box.clickedButton() == reload) return 2;
+  return 0;
+}
+
+bool VexoReader::AnswerChangedFile(CRF_Document* doc) {
+  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
+  RF_Log(RF_LOG_READER, "the document's file changed on disk; nothing written");
+  const int answer = AskChangedFile(QFileInfo(path).fileName());
+  if (answer == 1) return SaveElsewhere(doc);
+  if (answer == 2) {
+    // The person's choice: the file as it is now, without their changes.
+    doc->SetModified(0, 0);
+    doc->SetUploadNeeded(0);
+    doc->m_bNoPromptOnClose = 1;
+    const vx_wstring wide = RF_QString2VXWS(path);
+    if (Close(doc)) OpenFile(wide.c_str(), 0);
+  }
+  return false;
+}
+
+bool VexoReader::SaveElsewhere(CRF_Document* doc) {
+  const QString own = RF_VXWS2QString(doc->GetFilePath().c_str());
+  QString path = AskSaveFileName(own);
+  if (path.isEmpty()) return false;
+  path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  // The changed file itself is not "another place".
+  if (!canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath()) {
+    WarnSaveFailed(doc);
+    return false;
+  }
+  if (!doc->SaveToNewFile(RF_QString2VXWS(path).c_str(), 1)) {
+    WarnSaveFailed(doc);
+    return false;
+  }
+  const QString name = QFileInfo(path).fileName();
+  if (QMdiSubWindow* sub = findMdiSubWindow(doc)) sub->setWindowTitle(name);
+  setWindowTitle(name);
+  UpdateUI();
+  return true;
+}
+
+bool VexoReader::SaveFrameElsewhere(VexoPDFViewer* frame) {
+  CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
+  return doc && SaveElsewhere(doc);
+}
+
+void VexoReader::AdoptKeptCopy(CRF_Document* doc, const QString& copy, const QString& own) {
+  if (!doc) return;
+  doc->SetFilePath(RF_QString2VXWS(own));
+  // The copy is the form as it stood plus the kept changes: written over
+  // the form only while the form is still what the copy started from.
+  if (!QFileInfo::exists(own) || RF_FileStartsWith(copy, own))
+    doc->NoteFileOnDisk();
+  else
+    doc->ForgetFileOnDisk();
+  const QString name = QFileInfo(own).fileName();
+  if (QMdiSubWindow* sub = findMdiSubWindow(doc)) sub->setWindowTitle(name);
+  setWindowTitle(name);
+  doc->SetModified(1, 1);
+  UpdateUI();
 }
 
 int VexoReader::SaveURL(const vx_wstring& url, int signature, CRF_ModifyRecord* record) {

@@ -133,7 +133,15 @@ void VexoReader::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWe
     BackupLocalAutoSaveVersion(address);
     StartASRUpload();
   }
-  ShowURLDocument(open, address, bWebURL != 0, name, save, serverMD5, QString(), nullptr);
+  CRF_Document* doc =
+      ShowURLDocument(open, address, bWebURL != 0, name, save, serverMD5, QString(), nullptr);
+  // What was restored is work the server does not have: a changed
+  // document, uploaded by the next save or the close sequence like any
+  // change, whether or not its copy carried records of it.
+  if (doc && open != temp) {
+    doc->SetModified(1, 1);
+    doc->m_bUserModified = 1;
+  }
 }
 
 void VexoReader::urlOpenFailed(VX_LPCWSTR url, int code, QString message) {

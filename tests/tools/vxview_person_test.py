@@ -23,9 +23,10 @@ GROUP is one of
   date      a day clicked in the date picker's month is the field's date,
             after a year typed into the calendar too
   kept      unsaved changes the reader kept for the form when it ended are
-            offered once as the form opens: Yes opens the newest kept copy,
-            No the form; either way the next start does not ask, and no
-            copy is deleted
+            offered once as the form opens: Yes opens the form with the
+            newest kept copy's changes unsaved (refused on closing, the
+            form's copies go), No the form; either way the next start does
+            not ask
   typing    Ctrl+S while typing keeps the caret: the next keys add to the
             text; Escape, however often, never closes the window
   ended     ended by SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT or kill -9
@@ -42,6 +43,19 @@ GROUP is one of
   appearances fields clicked into and left by Tab, or refused by their validate
             script, keep whole appearances in the saved file: fields without
             an appearance, with a font only their DA names, unchanged
+  typingkept typing in a field never left: the title marks it, the copy kept
+            as the reader goes holds it (kill -9), a copy kept on a signal
+            draws it (pdftotext)
+  keptown   Yes to the kept changes gives the person's own form with them
+            unsaved: Ctrl+S saves into it, the copy goes; No on closing
+            refuses them
+  inkkept   a stroke with the pen still down is kept on SIGHUP, SIGINT and
+            by the periodic copy (kill -9)
+  external  the open file replaced, written in place or truncated by another
+            program, or saved by a second reader: Ctrl+S writes nothing over
+            it and asks; Save As puts the changes elsewhere
+  leftovers the hidden temporary of a save that never finished goes at the
+            next open; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
             script allocates without bound (one road per run): the reader
             lives (the script is refused or stopped, the window takes keys,
@@ -55,15 +69,16 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
 from vxview_client_test import (AREA, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
-                                new_window, nss_database, page_annots, press_to, quit_window, run,
-                                run_main, same_picture, sign_in_dialog, signed_file_problems,
-                                wait_for, widget_rects, field_values)
+                                new_window, nss_database, page_annots, page_text, press_to,
+                                quit_window, run, run_main, same_picture, sign_in_dialog,
+                                signed_file_problems, wait_for, widget_rects, field_values)
 
 
 def full_window(vxview, form, page):
@@ -107,6 +122,9 @@ def wm_close(s, window):
 
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(Event)]
+    # The display is a pointer: passed as a C int it loses its upper half.
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(s.env["DISPLAY"].encode())
     if not display:
         raise Failure("no X display for the close message")
@@ -137,6 +155,19 @@ def choose(s, win, menu, item):
     wait_for("the window to hold the focus", lambda: focused_window(s) == win)
 
 
+def ink_window(s, vxview, form):
+    """The reader window on page 2 of `form`, and where a point of the page
+    stands on the screen."""
+    s.start(full_window(vxview, form, 2))
+    win = s.window_titled(re.escape(os.path.basename(form)))
+    view = wait_for("the page view", lambda: controls(s).get("pageview"))
+
+    def on_screen(x, y):
+        px, py = AREA.px(x, y)
+        return view[0] + px, view[1] + py
+    return win, on_screen
+
+
 def ink_annots(path, page):
     return [ref for ref, v in page_annots(path, page).items() if v[0] == "/Ink"]
 
@@ -149,13 +180,7 @@ def group_ink(vxview, sample, work):
     shutil.copy(sample, form)
     original = open(sample, "rb").read()
     with Screen(work) as s:
-        s.start(full_window(vxview, form, 2))
-        win = s.window_titled(re.escape(os.path.basename(form)))
-        view = wait_for("the page view", lambda: controls(s).get("pageview"))
-
-        def on_screen(x, y):
-            px, py = AREA.px(x, y)
-            return view[0] + px, view[1] + py
+        win, on_screen = ink_window(s, vxview, form)
 
         def stroke(points):
             s.x("mousemove", *on_screen(*points[0]))
@@ -237,6 +262,492 @@ def group_ink(vxview, sample, work):
         failures.append("qpdf --check fails on the saved file")
     if not open(form, "rb").read().startswith(original):
         failures.append("the original is not a byte prefix of the saved file")
+    return failures
+
+
+# ------------------------------------------------------------------ keeping as it goes
+
+class ManagedScreen(Screen):
+    """A Screen with a window manager (openbox) on it, as a person's
+    desktop has: it gives the keyboard back to the window once a question
+    goes. Its frames move the window: for roads driven by keys alone."""
+
+    def __enter__(self):
+        super().__enter__()
+        if not shutil.which("openbox"):
+            raise Failure("openbox is missing")
+        env = dict(self.env)
+        env.pop("LSAN_OPTIONS", None)
+        log = os.path.join(self.work, "openbox.log")
+        self.openbox = None
+
+        def managing():
+            if self.openbox.poll() is not None:
+                return "gone"
+            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                      check=False).stdout.decode()
+            return "window id" in out
+        # A start that ends at once (as on a loaded machine) is made again.
+        for attempt in range(3):
+            with open(log, "a") as f:
+                self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                stdout=f, stderr=f)
+            if wait_for("openbox to manage the screen", managing) is True:
+                return self
+        raise Failure("openbox did not stay: %s" % open(log).read()[-500:])
+
+    def __exit__(self, *exc):
+        if self.openbox and self.openbox.poll() is None:
+            self.openbox.terminate()
+            self.openbox.wait(10)
+        return super().__exit__(*exc)
+
+
+def local_folder(folder):
+    return os.path.realpath(os.path.join(folder, "home")) + "/.local/share/Lumivo/auto_save/local"
+
+
+def same_lines(value, lines):
+    return value is not None and re.split(r"\r\n|\r|\n", value) == lines
+
+
+def kept_copy_problems(what, copy, original, form):
+    """qpdf --check on the kept copy, and the form still the original."""
+    problems = []
+    if run(["qpdf", "--check", copy], check=False).returncode != 0:
+        problems.append("%s: qpdf --check fails on the kept copy" % what)
+    if run(["cmp", original, form], check=False).returncode != 0:
+        problems.append("%s: the form itself changed" % what)
+    return problems
+
+
+def answer_no(s):
+    """No in the closing question that holds the focus (Yes, No, Cancel;
+    Yes the default): Tab to No and Space, as a person does with the
+    keyboard."""
+    s.x("key", "Tab")
+    s.x("key", "space")
+
+
+def hold_focus(s, win):
+    """The keyboard to `win`, as a click on it gives it."""
+    s.x("windowfocus", "--sync", win, check=False)
+    wait_for("the window to hold the focus", lambda: focused_window(s) == win)
+
+
+def group_typingkept(vxview, sample, work):
+    """Typing in a field the person never leaves: the title marks it as the
+    keys arrive, the copy kept as the reader goes holds it (kill -9 after
+    the interval), leaving the field afterwards still commits it, and every
+    kept copy draws what it holds (pdftotext reads the typed text, not the
+    old value)."""
+    failures = []
+    # (what, signal, interval, field, lines typed, typed after the first copy
+    # and committed by Tab)
+    cases = [("multi-line kill", signal.SIGKILL, 2, "signoff.comments",
+              ["Relevant condition one", "second line typed", "third line"], None),
+             ("single-line kill", signal.SIGKILL, 2, "signoff.investigator",
+              ["Dr. Never Left"], " Again"),
+             ("single-line SIGTERM", signal.SIGTERM, 0, "signoff.investigator",
+              ["Dr. Signal Kept"], None)]
+    for what, sig, interval, field, lines, more in cases:
+        folder = os.path.join(work, what.replace(" ", "-"))
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(sample, form)
+        rects = widget_rects(form)
+        local = local_folder(folder)
+        write_interval(os.path.join(folder, "home"), interval)
+        want = list(lines)
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            s.x("mousemove", *center(rects[field][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus " + field)
+            s.x("key", "ctrl+a")
+            s.x("type", lines[0])
+            try:
+                wait_for("the unsaved mark while typing", lambda: s.title(win).endswith("*"), 10)
+            except Failure:
+                failures.append("%s: typing, the title %r has no \"*\"" % (what, s.title(win)))
+            for line in lines[1:]:
+                s.x("key", "Return")
+                s.x("type", line)
+            if interval:
+                def holds(expected):
+                    copies = kept_copies(local)
+                    return len(copies) == 1 and same_lines(
+                        field_values(os.path.join(local, copies[0])).get(field), expected)
+                try:
+                    wait_for("a kept copy with the typing", lambda: holds(want), 20 * interval + 20)
+                except Failure:
+                    failures.append("%s: no copy kept the typing in the field (copies %r)" %
+                                    (what, kept_copies(local)))
+                    continue
+                if more:
+                    # Left after a copy took the typing: the commit runs as usual.
+                    s.x("type", more)
+                    s.x("key", "Tab")
+                    want = [lines[-1] + more]
+                    try:
+                        wait_for("a copy with the committed value", lambda: holds(want),
+                                 20 * interval + 20)
+                    except Failure:
+                        failures.append("%s: the value committed after a kept copy was not "
+                                        "kept (copies %r)" % (what, kept_copies(local)))
+                    if not s.title(win).endswith("*"):
+                        failures.append("%s: committed, the title %r has no \"*\"" %
+                                        (what, s.title(win)))
+            os.kill(s.viewer.pid, sig)
+            s.exited()
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        got = field_values(copy).get(field)
+        if not same_lines(got, want):
+            failures.append("%s: the kept copy's %s is %r, expected %r" % (what, field, got, want))
+        drawn = page_text(copy, 3)
+        for line in want:
+            if line not in drawn:
+                failures.append("%s: the kept copy does not draw %r (pdftotext: %r)" %
+                                (what, line, drawn))
+        failures += kept_copy_problems(what, copy, sample, form)
+    return failures
+
+
+def group_keptown(vxview, sample, work):
+    """Yes to the kept changes gives the person their own form: its name in
+    the title with "*", Ctrl+S saves into the form (qpdf reads the value)
+    and removes the kept copy, and the next start offers nothing. No on
+    closing instead refuses them: the form stays as it was and the copy
+    goes."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    original = open(sample, "rb").read()
+    rects = widget_rects(form)
+    local = local_folder(work)
+    write_interval(os.path.join(work, "home"), 0)
+
+    def ended_with(text):
+        with Screen(work) as s:
+            s.start(bare_window(vxview, form, 3))
+            type_and_end(s, form, text)
+        copies = kept_copies(local)
+        return os.path.join(local, copies[0]) if len(copies) == 1 else None
+
+    def take(s):
+        """Yes to the question; the reader window once it shows the form."""
+        wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+            s) in s.windows() and focused_window(s))
+        s.x("key", "Return")
+        win = s.window_titled(r"^form\.pdf\*$")
+        # With no window manager the keyboard does not come back by itself
+        # once the question goes: the person clicks the window.
+        hold_focus(s, win)
+        return win
+
+    copy = ended_with("Dr. Kept Own")
+    if not copy:
+        return ["SIGTERM after typing kept %r" % kept_copies(local)]
+    with ManagedScreen(work) as s:
+        s.start(full_window(vxview, form, 3))
+        try:
+            win = take(s)
+        except Failure:
+            failures.append("after Yes no window shows form.pdf with \"*\" (titles %r)" %
+                            [s.title(w) for w in s.windows()])
+            return failures
+        s.shot("kept-own.png", win)
+        count = saved_count(s)
+        press_to(s, win, "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        if "vxview: saved form.pdf\n" not in open(s.err_path).read():
+            failures.append("Ctrl+S did not save form.pdf: %r" % open(s.err_path).read()[-400:])
+        try:
+            wait_for("the title without its mark", lambda: s.title(win) == "form.pdf", 10)
+        except Failure:
+            failures.append("saved, the title is %r" % s.title(win))
+        quit_window(s, win)
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("saved, closing asks")
+            return failures
+    if field_values(form).get("signoff.investigator") != "Dr. Kept Own":
+        failures.append("the form holds %r after Yes and Ctrl+S" %
+                        field_values(form).get("signoff.investigator"))
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the form")
+    if not open(form, "rb").read().startswith(original):
+        failures.append("the form's old bytes are not a prefix of the saved form")
+    if os.path.exists(copy) or os.path.exists(copy + ".json"):
+        failures.append("saved, the kept copy stays: %r" % os.listdir(local))
+    # The next start offers nothing and shows the saved value.
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        problem = stays(s, win, "the start after the save")
+        if problem:
+            failures.append(problem)
+        quit_window(s, win)
+        s.exited()
+    # Refused on closing: the form keeps its value, the copy goes.
+    saved = open(form, "rb").read()
+    copy = ended_with("Dr. Refused")
+    if not copy:
+        return failures + ["the second SIGTERM kept %r" % kept_copies(local)]
+    with ManagedScreen(work) as s:
+        s.start(full_window(vxview, form, 3))
+        win = take(s)
+        dialog = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        answer_no(s)
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("No on closing: the viewer ended with %r" % code)
+    if open(form, "rb").read() != saved:
+        failures.append("refused, the form changed")
+    if kept_copies(local) or [n for n in os.listdir(local) if n.endswith(".json")]:
+        failures.append("refused, kept copies stay: %r" % os.listdir(local))
+    return failures
+
+
+def group_inkkept(vxview, sample, work):
+    """A stroke with the pen still down is kept: on SIGHUP and SIGINT, and
+    by the copy kept as the reader goes (then kill -9); the kept copy holds
+    an ink annotation on the page drawn on."""
+    failures = []
+    for what, sig, interval in (("SIGHUP", signal.SIGHUP, 0), ("SIGINT", signal.SIGINT, 0),
+                                ("periodic", signal.SIGKILL, 2)):
+        folder = os.path.join(work, what)
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(sample, form)
+        local = local_folder(folder)
+        write_interval(os.path.join(folder, "home"), interval)
+        with Screen(folder) as s:
+            win, on_screen = ink_window(s, vxview, form)
+            choose_annot_tool(s, win, "Ink")
+            wait_for("the window to hold the focus", lambda: focused_window(s) == win)
+            s.x("mousemove", *on_screen(60, 270))
+            s.x("mousedown", 1)
+            for point in ((90, 250), (120, 240), (160, 260), (200, 270)):
+                s.x("mousemove", *on_screen(*point))
+            if interval:
+                try:
+                    wait_for("a kept copy with the stroke", lambda: kept_copies(local) and
+                             ink_annots(os.path.join(local, kept_copies(local)[0]), 2),
+                             20 * interval + 20)
+                except Failure:
+                    failures.append("%s: no copy kept the stroke being drawn (%r)" %
+                                    (what, kept_copies(local)))
+                # The pen goes on after the copy: the stroke still draws.
+                s.x("mousemove", *on_screen(230, 300))
+            os.kill(s.viewer.pid, sig)
+            s.exited()
+            s.x("mouseup", 1, check=False)
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        if not ink_annots(copy, 2):
+            failures.append("%s: the kept copy holds no ink annotation (%r)" %
+                            (what, page_annots(copy, 2)))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % what)
+    return failures
+
+
+# ------------------------------------------------------------------ external
+
+def file_dialog_save(s, known, path):
+    """The save dialog that opened over `known`: the path typed into its
+    name box, then Return."""
+    dialog = new_window(s, known, "the save dialog")
+    wait_for("the save dialog to take the focus", lambda: focused_window(s) == dialog)
+    s.x("key", "ctrl+a")
+    s.x("type", path)
+    s.x("key", "Return")
+    return dialog
+
+
+def group_external(vxview, sample, work):
+    """The file on disk changed under the reader before Ctrl+S: replaced by
+    a rename, written in place, truncated, or saved by another reader. The
+    save writes nothing over it and says so; Cancel goes on with the changes
+    in the window, Save As puts them in another file (which the window is
+    from then on); nothing the other program wrote is lost."""
+    failures = []
+    other = os.path.join(work, "other.pdf")
+    run(["qpdf", sample, other])
+
+    def rename_over(form):
+        temp = form + ".new"
+        shutil.copy(other, temp)
+        os.rename(temp, form)
+
+    def in_place(form):
+        with open(form, "r+b") as f:
+            f.write(open(other, "rb").read())
+            f.truncate()
+
+    def truncate(form):
+        with open(form, "r+b") as f:
+            f.truncate(os.path.getsize(form) // 2)
+
+    for what, change in (("rename", rename_over), ("in place", in_place),
+                         ("truncated", truncate)):
+        folder = os.path.join(work, what.replace(" ", "-"))
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(sample, form)
+        rects = widget_rects(form)
+        write_interval(os.path.join(folder, "home"), 0)
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. Mine")
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+            change(form)
+            theirs = open(form, "rb").read()
+            press_to(s, win, "ctrl+s")
+            try:
+                dialog = new_window(s, [win], "the question about the changed file")
+            except Failure:
+                failures.append("%s: Ctrl+S over a changed file asked nothing (stderr %r)" %
+                                (what, open(s.err_path).read()[-300:]))
+                continue
+            s.shot("changed-%s.png" % what.replace(" ", "-"), "root")
+            if open(form, "rb").read() != theirs:
+                failures.append("%s: the other program's file was written over" % what)
+            cancel_dialog(s, dialog)
+            hold_focus(s, win)
+            if open(form, "rb").read() != theirs:
+                failures.append("%s: after Cancel the file changed" % what)
+            if not s.title(win).endswith("*"):
+                failures.append("%s: after Cancel the title %r lost its \"*\"" %
+                                (what, s.title(win)))
+            if what == "rename":
+                # Save As: the changes go into another file.
+                elsewhere = os.path.join(folder, "mine.pdf")
+                press_to(s, win, "ctrl+s")
+                dialog = new_window(s, [win], "the question again")
+                wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+                s.x("key", "Return")
+                file_dialog_save(s, [win, dialog], elsewhere)
+                try:
+                    wait_for("the window named after the new file",
+                             lambda: s.title(win).startswith("mine.pdf") and
+                             not s.title(win).endswith("*"))
+                except Failure:
+                    failures.append("saved elsewhere, the title is %r" % s.title(win))
+                if field_values(elsewhere).get("signoff.investigator") != "Dr. Mine" \
+                        if os.path.exists(elsewhere) else True:
+                    failures.append("Save As after the question did not write mine.pdf")
+                if open(form, "rb").read() != theirs:
+                    failures.append("saving elsewhere changed the other program's file")
+            hold_focus(s, win)
+            quit_window(s, win)
+            wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+                w for w in s.windows() if w != win])
+    # Two readers on one file: A saves a change, then B's save sees it.
+    folder = os.path.join(work, "two")
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    with Screen(os.path.join(folder, "a")) as a, Screen(os.path.join(folder, "b")) as b:
+        a.start(bare_window(vxview, form, 1))
+        b.start(bare_window(vxview, form, 1))
+        wa = a.window_titled(r"page 1/3")
+        wb = b.window_titled(r"page 1/3")
+        a.type_into(rects["demographics.subject_id"][1], "demographics.subject_id", "LMV-A")
+        b.type_into(rects["demographics.history"][1], "demographics.history", "None known")
+        count = saved_count(a)
+        hold_focus(a, wa)
+        press_to(a, wa, "ctrl+s")
+        wait_for("A's save", lambda: saved_count(a) > count)
+        after_a = open(form, "rb").read()
+        count = saved_count(b)
+        hold_focus(b, wb)
+        press_to(b, wb, "ctrl+s")
+        answer = wait_for("B's save to answer", lambda: saved_count(b) > count or [
+            w for w in b.windows() if w != wb])
+        if answer is True:
+            failures.append("two readers: B's save over A's asked nothing (%r)" %
+                            open(b.err_path).read()[-300:])
+        else:
+            cancel_dialog(b, answer[0])
+        if open(form, "rb").read() != after_a:
+            failures.append("two readers: B's save wrote over A's")
+        if field_values(form).get("demographics.subject_id") != "LMV-A":
+            failures.append("two readers: A's change is gone (%r)" %
+                            field_values(form).get("demographics.subject_id"))
+    return failures
+
+
+def group_leftovers(vxview, sample, work):
+    """A save killed before its rename leaves its hidden temporary beside
+    the form: the next open removes it (one another reader is writing, held
+    locked, stays). A full disk says the disk is full."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    stale = os.path.join(work, ".form.pdf.0123456789abcdef0123456789abcdef.tmp")
+    with open(stale, "wb") as f:
+        f.write(open(sample, "rb").read()[:5000])
+    unrelated = os.path.join(work, ".other.pdf.0123456789abcdef0123456789abcdef.tmp")
+    shutil.copy(stale, unrelated)
+    held = os.path.join(work, ".form.pdf.fedcba9876543210fedcba9876543210.tmp")
+    shutil.copy(stale, held)
+    import fcntl
+    holder = open(held, "rb")
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        try:
+            wait_for("the leftover to go", lambda: not os.path.exists(stale), 20)
+        except Failure:
+            failures.append("the unfinished save's temporary file stays beside the form")
+        if not os.path.exists(held):
+            failures.append("a temporary another save holds was removed")
+        if not os.path.exists(unrelated):
+            failures.append("another file's temporary was removed")
+        quit_window(s, win)
+        s.exited()
+    holder.close()
+    # A full disk: the form on a small file system with no room to save.
+    full = os.path.join(work, "full")
+    os.makedirs(full)
+    size = 4 * 1024 * 1024
+    mount = ('mount -t tmpfs -o size=%d tmpfs "$1" && cp "$2" "$1/form.pdf" && '
+             '(head -c %d /dev/zero > "$1/filler" || true) && shift 2 && exec "$@"'
+             % (size, size))
+    target = os.path.join(full, "disk")
+    os.makedirs(target)
+    inner = os.path.join(target, "form.pdf")
+    with Screen(full) as s:
+        s.start(["unshare", "-m", "--propagation", "private", "sh", "-c", mount, "sh",
+                 target, sample] + bare_window(vxview, inner, 3))
+        win = s.window_titled(r"page 3/3")
+        rects = widget_rects(sample)
+        s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. Full")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        press_to(s, win, "ctrl+s")
+        try:
+            s.stderr_has("disk holding form.pdf is full")
+        except Failure:
+            failures.append("a full disk is not said so: %r" % open(s.err_path).read()[-400:])
+        if not s.title(win).endswith("*"):
+            failures.append("on a full disk the typing left the window")
+        os.kill(s.viewer.pid, signal.SIGKILL)
+        s.exited()
     return failures
 
 
@@ -608,7 +1119,8 @@ def group_kept(vxview, sample, work):
         return wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
             s) in s.windows() and focused_window(s))
 
-    # Yes: the window shows the newest kept copy.
+    # Yes: the window shows the form with the newest copy's changes, not
+    # saved yet; No on closing refuses them, and the form's copies go.
     with Screen(work) as s:
         s.start(full_window(vxview, form, 1))
         dialog = question(s, newest)
@@ -621,20 +1133,25 @@ def group_kept(vxview, sample, work):
         s.shot("kept-question.png", "root")
         s.x("key", "Return")
         try:
-            win = s.window_titled(re.escape(os.path.basename(newest)))
+            win = s.window_titled(r"^form\.pdf\*$")
         except Failure:
-            failures.append("after Yes no window shows %s (titles %r)" % (
-                os.path.basename(newest), [s.title(w) for w in s.windows()]))
+            failures.append("after Yes no window shows form.pdf changed (titles %r)" % [
+                s.title(w) for w in s.windows()])
             return failures
         if dialog in s.windows():
             failures.append("the question stayed after Yes")
-        quit_window(s, win)
+        hold_focus(s, win)
+        closing = ask_to_close(s, win, "ctrl+q", "the question on closing the kept changes")
+        wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+        answer_no(s)
         s.exited()
-    want = sorted([os.path.basename(older) + ".offered.json",
-                   os.path.basename(newest) + ".offered.json",
-                   os.path.basename(other) + ".json"])
+    want = sorted([os.path.basename(other) + ".json"])
     if note_states() != want:
-        failures.append("after Yes the notes are %r, expected %r" % (note_states(), want))
+        failures.append("after Yes and No on closing the notes are %r, expected %r" %
+                        (note_states(), want))
+    for path in (older, newest):
+        if os.path.exists(path):
+            failures.append("refused on closing, the kept copy %s stays" % path)
     # A second start shows the form and asks nothing.
     with Screen(work) as s:
         s.start(full_window(vxview, form, 1))
@@ -661,7 +1178,7 @@ def group_kept(vxview, sample, work):
         s.exited()
     if os.path.basename(later) + ".offered.json" not in note_states():
         failures.append("after No the copy is still to be offered: %r" % note_states())
-    for path in (older, newest, other, later):
+    for path in (other, later):
         if run(["cmp", sample, path], check=False).returncode != 0:
             failures.append("the kept copy %s changed or is gone" % path)
     if run(["cmp", sample, form], check=False).returncode != 0:
@@ -834,11 +1351,15 @@ def group_ended(vxview, sample, work):
                 s) in s.windows() and focused_window(s))
             s.x("key", "Return")
             try:
-                win = s.window_titled(re.escape(copies[0]))
+                win = s.window_titled(r"^form\.pdf\*$")
             except Failure:
-                failures.append("%s: after Yes no window shows the kept copy" % name)
+                failures.append("%s: after Yes no window shows the form with the kept "
+                                "changes" % name)
                 continue
-            quit_window(s, win)
+            hold_focus(s, win)
+            closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+            wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+            answer_no(s)
             s.exited()
     failures += periodic_copies(vxview, sample, os.path.join(work, "periodic"))
     return failures
@@ -1007,15 +1528,22 @@ def group_keptfaults(vxview, sample, work):
         question(s)
         s.x("key", "Return")
         try:
-            win = s.window_titled(re.escape(os.path.basename(older)))
-            quit_window(s, win)
+            # The form, with the older copy's changes unsaved; refused on
+            # closing, that copy goes.
+            win = s.window_titled(r"^form\.pdf\*$")
+            hold_focus(s, win)
+            closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+            wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+            answer_no(s)
         except Failure:
-            failures.append("the older copy is not shown after the broken one (titles %r)" %
-                            [s.title(w) for w in s.windows()])
+            failures.append("the older copy's changes are not shown after the broken one "
+                            "(titles %r)" % [s.title(w) for w in s.windows()])
         s.exited()
-    want = [os.path.basename(older) + ".offered.json", os.path.basename(broken) + ".offered.json"]
+    want = [os.path.basename(broken) + ".offered.json"]
     if notes() != want:
         failures.append("after the broken copy the notes are %r, expected %r" % (notes(), want))
+    if os.path.exists(older):
+        failures.append("refused on closing, the older copy stays")
 
     # Escape at the question: No, the form opens, the copy is refused.
     for n in range(3):
@@ -1038,10 +1566,6 @@ def group_keptfaults(vxview, sample, work):
             s.exited()
         if os.path.basename(copy) + ".offered.json" not in notes():
             failures.append("Escape %d at the question left the copy to be offered" % n)
-    for path in (older,):
-        if run(["cmp", sample, path], check=False).returncode != 0:
-            failures.append("the kept copy %s changed" % path)
-
     # A full disk. How much room a copy takes: one kept with room to spare.
     roomy = os.path.join(work, "roomy")
     os.makedirs(roomy)
@@ -1326,10 +1850,7 @@ def group_aborted(vxview, sample, work):
         if got != typed:
             failures.append("%s: the kept copy's investigator is %r, expected %r" %
                             (name, got, typed))
-        if run(["qpdf", "--check", copy], check=False).returncode != 0:
-            failures.append("%s: qpdf --check fails on the kept copy" % name)
-        if run(["cmp", original, form], check=False).returncode != 0:
-            failures.append("%s: the form itself changed" % name)
+        failures += kept_copy_problems(name, copy, original, form)
         # The next start offers it; Yes opens it.
         with Screen(folder) as s:
             s.start(full_window(vxview, form, 3))
@@ -1342,11 +1863,15 @@ def group_aborted(vxview, sample, work):
                 s) in s.windows() and focused_window(s))
             s.x("key", "Return")
             try:
-                win = s.window_titled(re.escape(copies[0]))
+                win = s.window_titled(r"^form\.pdf\*$")
             except Failure:
-                failures.append("%s: after Yes no window shows the kept copy" % name)
+                failures.append("%s: after Yes no window shows the form with the kept "
+                                "changes" % name)
                 continue
-            quit_window(s, win)
+            hold_focus(s, win)
+            closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+            wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+            answer_no(s)
             s.exited()
     return failures
 
@@ -1552,13 +2077,16 @@ def group_focusalloc(vxview, sample, work):
 
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp",
-                              "pdftoppm"),
+                              "pdftoppm", "pdftotext"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
                      "signed": group_signed, "keptfaults": group_keptfaults,
                      "reopen": group_reopen, "appearances": group_appearances,
-                     "aborted": group_aborted, "focusalloc": group_focusalloc})
+                     "aborted": group_aborted, "focusalloc": group_focusalloc,
+                     "typingkept": group_typingkept, "keptown": group_keptown,
+                     "inkkept": group_inkkept, "external": group_external,
+                     "leftovers": group_leftovers})
 
 
 if __name__ == "__main__":

@@ -68,6 +68,7 @@
 #include "VexoPDFView.h"
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
+#include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -162,9 +163,16 @@ class vxview_window : public VexoReader {
   // The page area asked for (-s, or the screen's share).
   QSize m_AreaSize;
   void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
-  // The name the window shows and its messages use (a kept copy opened
-  // instead of the file is shown by its own name).
-  void SetName(const QString& name) { m_Name = name; }
+  // The kept copies whose changes the window shows as unsaved changes of
+  // the form: they go once those are saved, or refused on closing.
+  void SetAdoptedCopies(const QVector<RF_KeptCopy>& copies) { m_Adopted = copies; }
+  void DropAdoptedCopies() {
+    for (const RF_KeptCopy& copy : m_Adopted) {
+      QFile::remove(copy.note);
+      QFile::remove(copy.copy);
+    }
+    m_Adopted.clear();
+  }
   void SetCycles() { m_bCycles = true; }
   // Set while the file first opens (see MessageBoxWarning).
   bool m_bOpening = false;
@@ -188,12 +196,14 @@ class vxview_window : public VexoReader {
     // page and the zoom. Either ends with "*" while there are unsaved
     // changes.
     if (!m_bBare || !view || !doc) return;
+    RefreshName(doc);
+    const bool changed = doc->IsModified() || doc->m_bUploadNeeded || doc->HasPendingTyping();
     setWindowTitle(QString("%1 — page %2/%3 — %4%%5")
                        .arg(m_Name)
                        .arg(view->GetCurrentPageIndex() + 1)
                        .arg(doc->GetPageCount())
                        .arg(qRound(view->GetZoom() * 100))
-                       .arg(doc->IsModified() || doc->m_bUploadNeeded ? "*" : ""));
+                       .arg(changed ? "*" : ""));
   }
   void OnUpdateTitle(CRF_Document* doc, int modified) override {
     VexoReader::OnUpdateTitle(doc, modified);
@@ -238,6 +248,13 @@ class vxview_window : public VexoReader {
     vxview_window* m_pWindow;
   };
 
+  // The window's name is its document's file's (saved elsewhere, it is
+  // the new one's).
+  void RefreshName(CRF_Document* doc) {
+    const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
+    if (!path.isEmpty()) m_Name = QFileInfo(path).fileName();
+  }
+
   void SaveDocument() {
     CRF_Document* doc = Doc();
     if (!doc) return;
@@ -256,11 +273,16 @@ class vxview_window : public VexoReader {
       return;
     }
     const bool saved = VexoReader::Save(GetActivePDFViewer());
+    if (Doc() == doc) RefreshName(doc);
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
-    // The file could not be written (read-only, its folder gone): the user
-    // is told, and the changes stay in the window.
-    if (!saved && Doc() == doc && doc->IsModified()) WarnSaveFailed();
+    if (saved) DropAdoptedCopies();
+    // The file could not be written (read-only, its folder gone, a full
+    // disk): the user is told why, and the changes stay in the window. A
+    // file changed on disk was asked about already.
+    if (!saved && Doc() == doc && doc->IsModified() &&
+        doc->GetLastSaveError() != CRF_Document::RF_SAVE_CHANGED_ON_DISK)
+      WarnSaveFailed(doc);
     FocusAgain(doc, focus, caret);
   }
 
@@ -280,6 +302,8 @@ class vxview_window : public VexoReader {
       }
     }
   }
+
+  QVector<RF_KeptCopy> m_Adopted;
 
   bool Filter(QObject* object, QEvent* event) {
     if (m_bTellControls && event->type() == QEvent::Show) {
@@ -756,7 +780,7 @@ void MarkOffered(const QVector<RF_KeptCopy>& kept) {
 
 // One question about the copies kept for `file`, newest first: the newest
 // copy on Yes, else `file`. Every listed copy is marked offered unless Yes
-// was answered (then the caller marks them once the copy opened).
+// was answered (then they stay until the changes are saved or refused).
 QString OfferKeptCopies(vxview_window& window, const QString& file,
                         const QVector<RF_KeptCopy>& kept) {
   const QString name = QFileInfo(file).fileName();
@@ -786,11 +810,14 @@ QString OfferKeptCopies(vxview_window& window, const QString& file,
 // Changes to `file` that were kept when the reader last ended without
 // saving them (RF_KeepUnsavedChanges) are offered once, with the reader's
 // own question: the path to open, the newest kept copy on Yes, else
-// `file`. No (Escape too) refuses every listed copy, and Yes on a copy that
-// opens takes it: both mark the listed copies as offered. A copy that does
-// not open is said so and marked alone; the next one is offered then. No
-// copy is deleted.
-QString OfferKeptChanges(vxview_window& window, const QString& file, const std::string& password) {
+// `file`. No (Escape too) refuses every listed copy: they are marked as
+// offered. Yes on a copy that opens takes it: `taken` gets the listed
+// copies, which stay (and are offered again after another end nothing
+// saw) until the person saves the changes or refuses them on closing. A
+// copy that does not open is said so and marked alone; the next one is
+// offered then.
+QString OfferKeptChanges(vxview_window& window, const QString& file, const std::string& password,
+                         QVector<RF_KeptCopy>* taken) {
   for (;;) {
     const QVector<RF_KeptCopy> kept = RF_ListKeptCopies(RF_KeptCopiesFolder(), file);
     if (kept.isEmpty()) return file;
@@ -798,7 +825,7 @@ QString OfferKeptChanges(vxview_window& window, const QString& file, const std::
     if (chosen == file) return file;
     const std::string problem = OpenProblem(chosen.toLocal8Bit().constData(), password);
     if (problem.empty()) {
-      MarkOffered(kept);
+      *taken = kept;
       return chosen;
     }
     // Said on stderr and in the window; the older copies are offered next.
@@ -982,20 +1009,25 @@ int main(int argc, char** argv) {
       return result;
     }
     // Opened by a person (not a timing run): changes kept from the last
-    // time are offered first.
-    if (!quit && bench == 0) {
-      const QString chosen =
-          OfferKeptChanges(*window, QString::fromLocal8Bit(input.c_str()), password);
-      if (chosen != QString::fromLocal8Bit(input.c_str())) {
-        input = chosen.toLocal8Bit().constData();
-        path = vx_wstring::FromUTF8(chosen.toUtf8().constData());
-        window->SetName(QFileInfo(chosen).fileName());
-      }
-    }
+    // time are offered first. Taken, they open as the form's own unsaved
+    // changes.
+    const QString own = QFileInfo(QString::fromLocal8Bit(input.c_str())).absoluteFilePath();
+    QString chosen = own;
+    QVector<RF_KeptCopy> taken;
+    if (!quit && bench == 0)
+      chosen = OfferKeptChanges(*window, QString::fromLocal8Bit(input.c_str()), password, &taken);
+    if (!taken.isEmpty()) path = vx_wstring::FromUTF8(chosen.toUtf8().constData());
     CRF_Document* doc = nullptr;
     window->m_bOpening = true;
     if (window->OpenFile(path.c_str(), 0, &layout)) doc = window->GetCurrentDocument();
     window->m_bOpening = false;
+    if (doc && !taken.isEmpty()) {
+      window->AdoptKeptCopy(doc, chosen, own);
+      window->SetAdoptedCopies(taken);
+      fprintf(stderr, "vxview: the changes kept in %s are unsaved changes of %s\n",
+              QDir::toNativeSeparators(chosen).toLocal8Bit().constData(),
+              own.toLocal8Bit().constData());
+    }
     if (!doc) {
       // Opened again only to tell a wrong password from a bad file.
       if (!ReportUnopenable(input, password))
@@ -1022,6 +1054,8 @@ int main(int argc, char** argv) {
       if (!quit && bench == 0) keeper.reset(new CRF_UnsavedKeeper(RF_KeepInterval()));
       result = app.exec();
       keeper.reset();
+      // A normal end: the taken changes were saved, or refused on closing.
+      window->DropAdoptedCopies();
       fast_exit = window->FastExit();
     }
     if (fast_exit) {

@@ -1,6 +1,8 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <atomic>
 
@@ -158,7 +160,17 @@ CRF_Document* CRF_Document::ParseFile(IRF_DocumentHost* reader, const wchar_t* p
     delete parser;
     return nullptr;
   }
-  return Open(reader, parser, type, vx_wstring(path));
+  CRF_Document* doc = Open(reader, parser, type, vx_wstring(path));
+  if (doc) {
+    doc->NoteFileOnDisk();
+    // A save that ended before its rename (a kill, a power cut) left its
+    // hidden temporary beside the file: the file itself is whole.
+    const int removed = RF_RemoveStaleSaveTemps(RF_VXWS2QString(path));
+    if (removed > 0)
+      RF_Log(RF_LOG_READER, "ParseFile: %d unfinished save file(s) beside the file removed",
+             removed);
+  }
+  return doc;
 }
 
 CRF_Document* CRF_Document::ParseMemory(IRF_DocumentHost* reader, const void* data, int size,
@@ -412,7 +424,28 @@ bool CRF_Document::ReadBack(const wchar_t* path) {
   if (!m_pParser) return false;
   const bool ok = m_pParser->StartParse(path, 1) == PDFPARSE_ERROR_SUCCESS;
   DropAppearanceCaches();
+  // What the document reads is its file as it stands now.
+  if (ok && path && GetFilePath() == vx_wstring(path)) NoteFileOnDisk();
   return ok;
+}
+
+void CRF_Document::NoteFileOnDisk() {
+  const vx_wstring& path = GetFilePath();
+  m_DiskStamp = path.IsEmpty() ? RF_FileStamp() : RF_ReadFileStamp(RF_VXWS2QString(path.c_str()));
+}
+
+int CRF_Document::CheckFileOnDisk() const {
+  const vx_wstring& path = GetFilePath();
+  if (path.IsEmpty()) return RF_DISK_GONE;
+  return RF_CompareFileStamp(m_DiskStamp, RF_VXWS2QString(path.c_str()));
+}
+
+void CRF_Document::SetPendingTyping(int pending) {
+  const int flag = pending ? 1 : 0;
+  if (flag == m_bPendingTyping) return;
+  m_bPendingTyping = flag;
+  if (m_pReader && m_bInitialized)
+    m_pReader->OnUpdateTitle(this, flag || m_bModified || m_bUploadNeeded);
 }
 
 void CRF_Document::DropAppearanceCaches() {
@@ -569,7 +602,7 @@ void CRF_Document::SetModified(int modified, int notify) {
   if (m_bInitialized && notify) {
     if (m_pReader) {
       if (modified) m_pReader->OnDocDidModify(this);
-      m_pReader->OnUpdateTitle(this, modified || m_bUploadNeeded);
+      m_pReader->OnUpdateTitle(this, modified || m_bUploadNeeded || m_bPendingTyping);
     }
     if (m_pCurrentDocView) m_pCurrentDocView->InvalidateView(nullptr);
   }
@@ -755,19 +788,44 @@ bool IsWriteProtected(const QByteArray& path) {
 bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data) {
   if (!path || !*path) return false;
   QString finalPath = RF_VXWS2QString(path);
+  m_nLastSaveError = RF_SAVE_OK;
   if (IsWriteProtected(QFile::encodeName(finalPath))) {
     RF_Log(RF_LOG_READER, "Save: the file is read-only");
+    m_nLastSaveError = RF_SAVE_READ_ONLY;
     return false;
   }
   QFileInfo info(finalPath);
   // The temporary file sits beside the target: a rename within one file
   // system replaces the target in one step, so a crash leaves either the
-  // old file or the new one, never half of it.
-  QString temp = info.absolutePath() + "/." + info.fileName() + "." +
-                 QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+  // old file or the new one, never half of it. It stays locked while it is
+  // written, so that only one a save left behind is taken for a leftover.
+  QString temp;
+  errno = 0;
+  const int lock = RF_CreateSaveTemp(finalPath, &temp);
+  if (lock < 0) {
+    m_nLastSaveError = errno == ENOSPC || errno == EDQUOT                    ? RF_SAVE_DISK_FULL
+                       : errno == EACCES || errno == EROFS || errno == EPERM ? RF_SAVE_READ_ONLY
+                                                                             : RF_SAVE_FAILED;
+    RF_Log(RF_LOG_READER, "Save: no temporary file beside the target (errno %d)", errno);
+    return false;
+  }
+  struct lock_holder {
+    int fd;
+    ~lock_holder() { ::close(fd); }
+  } holder{lock};
   vx_wstring tempPath = RF_QString2VXWS(temp);
   QByteArray tempName = QFile::encodeName(temp);
+  errno = 0;
   bool ok = WriteFile(tempPath.c_str());
+  // A disk that filled up is said so: the person needs another place or
+  // room, not another permission.
+  auto diskFull = [&]() {
+    if (errno == ENOSPC || errno == EDQUOT) return true;
+    struct statvfs fs;
+    return ::statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 &&
+           (qint64)fs.f_bavail * (qint64)fs.f_frsize < 256 * 1024;
+  };
+  if (!ok) m_nLastSaveError = diskFull() ? RF_SAVE_DISK_FULL : RF_SAVE_FAILED;
   // The new file takes the place of the old one, so it takes its
   // permissions too: a private file must not become readable by others.
   struct stat old;
@@ -778,6 +836,7 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
   }
   if (ok && !SyncFile(tempName, false)) {
     RF_Log(RF_LOG_READER, "Save: the written file could not be flushed");
+    m_nLastSaveError = diskFull() ? RF_SAVE_DISK_FULL : RF_SAVE_FAILED;
     ok = false;
   }
   if (ok && callback && !callback(this, tempPath.c_str(), data)) {
@@ -789,10 +848,26 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
     ok = false;
   }
   if (!ok) {
+    if (m_nLastSaveError == RF_SAVE_OK) m_nLastSaveError = RF_SAVE_FAILED;
     QFile::remove(temp);
     return false;
   }
   SyncFile(QFile::encodeName(info.absolutePath()), true);
+  return true;
+}
+
+bool CRF_Document::RefuseDamagedSource() {
+  if (!m_pParser || !RF_ChangedInPlace(m_DiskStamp, RF_VXWS2QString(GetFilePath().c_str())))
+    return false;
+  RF_Log(RF_LOG_READER, "Save: the file was written over in place while open; nothing written");
+  m_nLastSaveError = RF_SAVE_SOURCE_CHANGED;
+  return true;
+}
+
+bool CRF_Document::RefuseChangedFile() {
+  if (CheckFileOnDisk() != RF_DISK_CHANGED) return false;
+  RF_Log(RF_LOG_READER, "Save: the file on disk is no longer the one opened; nothing written");
+  m_nLastSaveError = RF_SAVE_CHANGED_ON_DISK;
   return true;
 }
 
@@ -821,17 +896,32 @@ int CRF_Document::WriteModifyData(int autoSave, CRF_ModifyRecord* record,
 
 bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
   vx_wstring path = GetFilePath();
+  m_nLastSaveError = RF_SAVE_FAILED;
   if (path.IsEmpty() || !m_pPDFDoc) return false;
+  // Another program's or reader's work on the file is never written over.
+  if (RefuseChangedFile()) return false;
+  return WriteRevision(path.c_str(), record, notify, false);
+}
+
+bool CRF_Document::WriteRevision(const wchar_t* path, CRF_ModifyRecord* record, int notify,
+                                 bool moving) {
+  if (RefuseDamagedSource()) return false;
   if (notify && m_pReader) m_pReader->OnDocWillSave(this);
   vx_array_tmpl<CRF_ModifyRecord*> written;
   int added = 0;
   int index = WriteModifyData(0, record, &written, &added);
-  bool ok = WriteFileAtomically(path.c_str(), nullptr, nullptr);
+  bool ok = WriteFileAtomically(path, nullptr, nullptr);
   if (ok) {
+    if (moving) {
+      m_wsFilePath = path;
+      m_wsRedirectPath.Empty();
+    }
     // The document goes on from the file now on disk, so the next save
     // appends to it and keeps this one.
-    if (!ReadBack(path.c_str()))
+    if (!ReadBack(path)) {
       RF_Log(RF_LOG_READER, "Save: the saved file could not be read back");
+      NoteFileOnDisk();
+    }
     // Only what the file now holds leaves the list.
     m_pModifyRecords->RemoveRecords(written);
     SetModified(0, notify);
@@ -843,7 +933,9 @@ bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
 }
 
 bool CRF_Document::SaveAs(const wchar_t* path, int notify) {
+  m_nLastSaveError = RF_SAVE_FAILED;
   if (!path || !*path) return false;
+  if (vx_wstring(path) == GetFilePath() && RefuseChangedFile()) return false;
   if (notify && m_pReader) m_pReader->OnDocWillSave(this);
   bool ok = WriteFileAtomically(path, nullptr, nullptr);
   if (notify && m_pReader) m_pReader->OnDocDidSave(this);
@@ -852,7 +944,9 @@ bool CRF_Document::SaveAs(const wchar_t* path, int notify) {
 
 int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* target,
                          RF_SaveCallback callback, void* callbackData, int flag) {
+  m_nLastSaveError = RF_SAVE_FAILED;
   if (!target || !*target || !m_pPDFDoc) return 0;
+  if (vx_wstring(target) == GetFilePath() && RefuseChangedFile()) return 0;
   vx_array_tmpl<CRF_ModifyRecord*> written;
   int added = 0;
   int index = WriteModifyData(0, record, &written, &added);
@@ -869,8 +963,14 @@ int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* ta
   return ok ? 1 : 0;
 }
 
-bool CRF_Document::SaveAutoSaveCopy(const wchar_t* path) {
+bool CRF_Document::SaveToNewFile(const wchar_t* path, int notify) {
+  m_nLastSaveError = RF_SAVE_FAILED;
   if (!path || !*path || !m_pPDFDoc) return false;
+  return WriteRevision(path, nullptr, notify, true);
+}
+
+bool CRF_Document::SaveAutoSaveCopy(const wchar_t* path) {
+  if (!path || !*path || !m_pPDFDoc || RefuseDamagedSource()) return false;
   int added = 0;
   WriteModifyData(1, nullptr, nullptr, &added);
   // The trailing auto-save version stays in the document: the next save
@@ -923,6 +1023,7 @@ bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
   if (QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) QFile::remove(from);
   m_wsFilePath = RF_QString2VXWS(to);
   m_wsRedirectPath.Empty();
+  NoteFileOnDisk();
   m_nOpenType = RF_OPEN_LOCAL;
   m_pModifyRecords->ClearModifyRecords();
   SetUploadNeeded(0);

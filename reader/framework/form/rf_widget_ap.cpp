@@ -904,6 +904,16 @@ void CRF_Widget::DrawHighlight(vx_render_device* device, CRF_PageView* pageView)
                    0);
 }
 
+void CRF_Widget::ResetFieldAppearances() {
+  pdf_form_field* field = Field();
+  if (!field || !m_pInterForm) return;
+  for (int i = 0; i < field->CountControls(); i++) {
+    pdf_form_control* control = field->GetControl(i);
+    CRF_Widget* widget = control ? m_pInterForm->GetWidget(control) : nullptr;
+    if (widget) widget->ResetAppearance(nullptr, 1, -1);
+  }
+}
+
 void CRF_Widget::UpdateField() {
   pdf_form_field* field = Field();
   if (field && m_pInterForm) m_pInterForm->UpdateField(field);

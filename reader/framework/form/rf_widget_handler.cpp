@@ -298,6 +298,11 @@ int CRF_WidgetHandler::OnKillFocus(CRF_Annot* annot) {
   return result;
 }
 
+int CRF_WidgetHandler::PendingInput(CRF_Annot* annot, vx_wstring* text) {
+  if (m_bDesign || !annot || Special(annot)) return 0;
+  return m_pFiller ? m_pFiller->PendingInput(annot, text) : 0;
+}
+
 int CRF_WidgetHandler::KeepPendingInput(CRF_Annot* annot) {
   if (m_bDesign || Special(annot)) return 0;
   return m_pFiller ? m_pFiller->KeepPendingInput(annot) : 0;

@@ -20,6 +20,7 @@
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
@@ -81,6 +82,65 @@ bool ReadNote(const QString& folder, const QString& noteName, RF_KeptCopy* kept)
   kept->time = time;
   return true;
 }
+
+// The widget of `doc` whose open editor holds its typing (focused, or
+// being left while its value is committed) and its handler; null when
+// none.
+CRF_Annot* TypingWidget(CRF_Document* doc, CRF_WidgetHandler** handler) {
+  CRF_Annot* focus = doc ? doc->GetFocusAnnot() : nullptr;
+  if (!focus) focus = CRF_WidgetHandler::LeavingAnnot(doc);
+  if (!focus || !focus->IsWidget()) return nullptr;
+  *handler = dynamic_cast<CRF_WidgetHandler*>(focus->GetAnnotHandler());
+  return *handler ? focus : nullptr;
+}
+
+// The typing of `doc` not committed yet; false when there is none.
+bool PendingTyping(CRF_Document* doc, vx_wstring* text) {
+  CRF_WidgetHandler* handler = nullptr;
+  CRF_Annot* widget = TypingWidget(doc, &handler);
+  return widget && handler->PendingInput(widget, text);
+}
+
+// The text typed into the focused field stands in the field's value (and
+// appearance) while a copy is written, and leaves it again afterwards:
+// leaving the field still commits it with its scripts, as it would have.
+class typing_in_copy {
+ public:
+  explicit typing_in_copy(CRF_Document* doc) {
+    CRF_WidgetHandler* handler = nullptr;
+    CRF_Annot* annot = TypingWidget(doc, &handler);
+    m_pWidget = annot ? static_cast<CRF_Widget*>(annot) : nullptr;
+    pdf_form_field* field = m_pWidget ? m_pWidget->GetFormField() : nullptr;
+    if (!field) return;
+    m_Value = field->GetFieldValue();
+    m_bWasModified = doc->IsModified();
+    m_bWasUserModified = doc->m_bUserModified;
+    m_pDoc = doc;
+    m_bIn = handler->KeepPendingInput(annot) != 0;
+  }
+  ~typing_in_copy() {
+    if (!m_bIn) return;
+    if (pdf_form_field* field = m_pWidget->GetFormField()) {
+      field->SetFieldValue(m_Value, 0, 0);
+      m_pWidget->ResetFieldAppearances();
+    }
+    // Nothing but the typing marked the document: it is as before (the
+    // title still marks the typing).
+    if (!m_bWasModified) {
+      m_pDoc->SetModified(0, 0);
+      m_pDoc->m_bUserModified = m_bWasUserModified;
+    }
+  }
+  typing_in_copy(const typing_in_copy&) = delete;
+  typing_in_copy& operator=(const typing_in_copy&) = delete;
+
+ private:
+  CRF_Document* m_pDoc = nullptr;
+  CRF_Widget* m_pWidget = nullptr;
+  vx_wstring m_Value;
+  bool m_bIn = false;
+  int m_bWasModified = 0, m_bWasUserModified = 0;
+};
 
 }  // namespace
 
@@ -176,13 +236,14 @@ int RF_RescueOpenDocuments(const char* cause) {
     CRF_Reader* reader = app->GetReader(i);
     for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
       CRF_Document* doc = reader->GetDocument(d);
+      if (!doc) continue;
+      // Strokes a drawing tool holds, the one still being drawn among
+      // them, become their annotation.
+      if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
       // The text being typed was on the screen: it is part of the changes,
       // also while the field's value is being committed as it is left.
-      CRF_Annot* focus = doc ? doc->GetFocusAnnot() : nullptr;
-      if (!focus) focus = CRF_WidgetHandler::LeavingAnnot(doc);
-      if (focus && focus->IsWidget())
-        if (auto* widgets = dynamic_cast<CRF_WidgetHandler*>(focus->GetAnnotHandler()))
-          widgets->KeepPendingInput(focus);
+      CRF_WidgetHandler* widgets = nullptr;
+      if (CRF_Annot* focus = TypingWidget(doc, &widgets)) widgets->KeepPendingInput(focus);
       if (!RF_HasUnsavedChanges(doc)) continue;
       QString where;
       const bool saved = RF_KeepUnsavedChanges(doc, &where);
@@ -218,10 +279,11 @@ int RF_KeepInterval() {
 
 struct CRF_UnsavedKeeper::state {
   struct kept {
-    QString source;  // the document's file when its state was kept
-    QString copy;    // the copy kept last, empty before the first
-    unsigned count;  // the document's change count the copy holds
-    qint64 since;    // when a change the copy lacks was first seen
+    QString source;     // the document's file when its state was kept
+    QString copy;       // the copy kept last, empty before the first
+    unsigned count;     // the document's change count the copy holds
+    vx_wstring typing;  // the focused field's typing the copy holds
+    qint64 since;       // when a change the copy lacks was first seen
   };
   int seconds = 0;
   QTimer timer;
@@ -271,27 +333,42 @@ void CRF_UnsavedKeeper::Check() {
       if (!doc || !doc->m_wsSourceURL.IsEmpty() || doc->GetParentDocument()) continue;
       const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
       auto it = m_pState->docs.find(doc->GetSerial());
-      state::kept entry{source, QString(), 0, now};
+      state::kept entry{source, QString(), 0, vx_wstring(), now};
       // The document may stand for another file by now (a signed copy
       // moved to the user's).
       if (it != m_pState->docs.end() && it->second.source == source) {
         entry = it->second;
         m_pState->docs.erase(it);
       }
-      if (!RF_HasUnsavedChanges(doc)) {
+      // Typing in a field never left and a stroke with the pen still down
+      // are work too: what an end nothing sees would lose.
+      vx_wstring typing;
+      const bool typed = PendingTyping(doc, &typing);
+      IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
+      const bool drawing = tool && tool->HasPending();
+      if (!RF_HasUnsavedChanges(doc) && !typed && !drawing) {
         RemoveKeptCopy(entry.copy);
         continue;
       }
       const unsigned count = RF_DocumentChangeCount(doc);
-      if (!entry.copy.isEmpty() && entry.count == count) {
+      if (!entry.copy.isEmpty() && entry.count == count && entry.typing == typing && !drawing) {
         entry.since = now;
       } else if (now - entry.since >= m_pState->seconds * 1000LL) {
         QString where;
-        if (RF_KeepUnsavedChanges(doc, &where)) {
+        // The tool's strokes become their annotation, as a save makes them;
+        // a stroke being drawn goes on after it.
+        if (drawing) tool->KeepPending();
+        bool kept;
+        {
+          typing_in_copy held(doc);
+          kept = RF_KeepUnsavedChanges(doc, &where);
+        }
+        if (kept) {
           RemoveKeptCopy(entry.copy);
           entry.copy = where;
           // Writing the copy may itself mark the document.
           entry.count = RF_DocumentChangeCount(doc);
+          entry.typing = typing;
         } else {
           RF_Log(RF_LOG_READER, "unsaved changes of %s could not be kept in %s",
                  source.toUtf8().constData(), where.toUtf8().constData());

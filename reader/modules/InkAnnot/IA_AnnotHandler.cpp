@@ -637,6 +637,32 @@ void CIA_ToolHandler::CommitPending() {
   PrepareAhead();
 }
 
+void CIA_ToolHandler::KeepPending() {
+  if (!m_bDrawing || !m_pCurStroke) {
+    CommitPending();
+    return;
+  }
+  CRF_DocView* dv = m_pBatchDocView;
+  const int page = m_nBatchPage;
+  const vx_matrix drawn = m_BatchMatrix;
+  const auto point = m_CurPoint;
+  const vx_point last = m_LastInkPoint;
+  CommitPending();
+  // The pen is still down: the stroke goes on from where it stands, as a
+  // new one of a new batch on the same page.
+  m_pBatchDocView = dv;
+  m_nBatchPage = page;
+  m_BatchMatrix = drawn;
+  m_bDrawing = 1;
+  m_pStrokes = new IA_InkList;
+  m_pCurStroke = new IA_Stroke;
+  m_pCurStroke->Add(point);
+  m_pStrokes->Add(m_pCurStroke);
+  _RF_PointerInfo info;
+  AddPoint(last, VXG_PT_START, info);
+  m_LastInkPoint = last;
+}
+
 void CIA_ToolHandler::OnDeactivate() {
   Commit();
   delete m_pPaintMgr;

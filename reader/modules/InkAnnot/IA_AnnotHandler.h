@@ -94,6 +94,8 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   void OnActivate() override;
   void OnDeactivate() override;
   void CommitPending() override;
+  int HasPending() const override { return m_pStrokes && m_pStrokes->GetSize() > 0; }
+  void KeepPending() override;
   int UndoPending(int redo) override;
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;

@@ -364,6 +364,10 @@ TEST(VexoReaderURL, RestoreTheSameUsersCopyOfTheSameServerFile) {
     ASSERT_TRUE(s.WaitFor("documentReady"));
     ASSERT_TRUE(s.Doc());
     EXPECT_EQ(s.DocBytes(), r.restored ? Bytes(local) : Bytes(form));
+    // Restored work is a change the server lacks: modified, for the next
+    // save or the close sequence to upload, records or none.
+    const bool changed = s.Doc()->IsModified() || s.Doc()->m_bUploadNeeded;
+    EXPECT_EQ(changed, r.restored);
     // Either way the document carries the server's MD5 for the upload.
     EXPECT_EQ(RF_VXWS2QString(s.Doc()->m_wsFileMD5.c_str()), Md5(Bytes(form)));
     EXPECT_EQ(QDir(folder).exists(), !r.moved);

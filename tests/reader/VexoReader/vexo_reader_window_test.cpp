@@ -362,6 +362,14 @@ TEST(VexoReaderClose, QuestionMatrix) {
         } else {
           expect_asked.push_back(question);
           if (answer == YES_FAILING) expect_asked.push_back("Prompt|Save file failed!");
+          // A file of its own that failed: another place is offered (here
+          // it cannot be written either, which is said).
+          if (answer == YES_FAILING && state != NEW_TEMPORARY) {
+            expect_asked.push_back("Prompt|Save \"form.pdf\" in another place?");
+            expect_asked.push_back(
+                "Prompt|The document could not be saved. \nThe file may be read-only, or opened "
+                "by another user.");
+          }
           expect_closed = answer == YES || answer == NO;
         }
         EXPECT_EQ(s.window->asked, expect_asked) << label;

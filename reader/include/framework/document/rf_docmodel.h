@@ -17,6 +17,7 @@
 
 #include "PDFWindow/rf_iinput_method.h"
 #include "framework/document/rf_document_host.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/viewer/rf_pdfviewer.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
@@ -132,6 +133,11 @@ class IRF_ToolHandler {
   // Work the tool holds that is not an annotation yet (strokes drawn)
   // becomes one now, before a save; the tool stays the current one.
   virtual void CommitPending() {}
+  // Non-zero while the tool holds such work (a stroke being drawn too).
+  virtual int HasPending() const { return 0; }
+  // The same as CommitPending, for a copy kept as the person works: a
+  // stroke with the pen still down goes on after it, as a new one.
+  virtual void KeepPending() { CommitPending(); }
   // Takes back the last step of that work (`redo` 0) or puts back the last
   // one taken back (`redo` 1); 0 when there is no such step, for the
   // document's own undo to go on.
@@ -1019,6 +1025,40 @@ class CRF_Document : public CRF_Undo {
   // Writes the document with its records as an auto-save version to a
   // copy at `path`; the records stay for the next save. True on success.
   bool SaveAutoSaveCopy(const wchar_t* path);
+  // Saves the document, as Save does, into another file, which it is
+  // from then on (a save elsewhere). False changes nothing.
+  bool SaveToNewFile(const wchar_t* path, int notify);
+
+  // Why the last Save, SaveAs or SaveToNewFile failed.
+  enum RF_SaveError {
+    RF_SAVE_OK = 0,
+    RF_SAVE_FAILED,
+    RF_SAVE_READ_ONLY,
+    RF_SAVE_DISK_FULL,
+    // The file on disk is no longer the one the document read: another
+    // program or reader changed, replaced or truncated it. Nothing was
+    // written over it.
+    RF_SAVE_CHANGED_ON_DISK,
+    // The document's file was written over in place while open: what the
+    // document read from it is gone, and no copy of it can be made whole.
+    RF_SAVE_SOURCE_CHANGED,
+  };
+  int GetLastSaveError() const { return m_nLastSaveError; }
+  // Takes the file on disk now as the document's own (read or written by
+  // the document itself; a kept copy's form): a save writes over it.
+  void NoteFileOnDisk();
+  // Takes nothing on disk as the document's own: a save over the file
+  // there says it changed (a kept copy that does not start with the form
+  // as it stands now).
+  void ForgetFileOnDisk() { m_DiskStamp = RF_FileStamp(); }
+  // How the document's file on disk stands against what it read or wrote
+  // (RF_DiskState).
+  int CheckFileOnDisk() const;
+
+  // Text typed into a field that is not committed yet: the title marks
+  // it as an unsaved change while it lasts.
+  void SetPendingTyping(int pending);
+  int HasPendingTyping() const { return m_bPendingTyping; }
   // Moves the document onto a local file: the current file (a local source
   // path when set, else the working file) is copied to `path`, the
   // document reads it, and only then the old file goes; the document
@@ -1169,6 +1209,15 @@ class CRF_Document : public CRF_Undo {
   void FireFieldEvent(const char* event, CRF_Annot* annot);
   bool WriteFile(const wchar_t* path);
   bool WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data);
+  // True (and the error set) when the file on disk changed since the
+  // document read or wrote it.
+  bool RefuseChangedFile();
+  // True (and the error set) when the file the document reads was written
+  // over in place: a copy made from it now would not be whole.
+  bool RefuseDamagedSource();
+  // Writes the document with a version of its records to `path` and reads
+  // it from there (`moving`: the document is that file from then on).
+  bool WriteRevision(const wchar_t* path, CRF_ModifyRecord* record, int notify, bool moving);
   bool MoveToLocalFile(const QString& from, const QString& to);
   // Writes a version of the records; the ModRecords array length before it
   // or -1. `written` gets the records the file now holds.
@@ -1199,6 +1248,9 @@ class CRF_Document : public CRF_Undo {
   CRF_PageView* m_pMouseOverPageView;
   int m_bPageViewCaptured;
   int m_bModified;
+  int m_bPendingTyping = 0;
+  int m_nLastSaveError = RF_SAVE_OK;
+  RF_FileStamp m_DiskStamp;
   int m_bInitialized;
   int m_bIncrementalSave;
   int m_bClosing;

@@ -200,6 +200,9 @@ class CRF_Widget : public CRF_Annot {
   void DrawHighlight(vx_render_device* device, CRF_PageView* pageView);
   // Repaints every widget of the field.
   void UpdateField();
+  // Every widget of the field gets an appearance of the field's value as
+  // it stands, with no script run (what a kept copy draws).
+  void ResetFieldAppearances();
   unsigned GetAppearanceAge() const { return m_nAppearanceAge; }
   unsigned GetValueAge() const { return m_nValueAge; }
   // The rotated rectangle inside the border.

@@ -43,6 +43,8 @@ class IRF_WidgetFiller {
   virtual int OnKillFocus(CRF_Annot*, unsigned) { return 1; }
   // IRF_AnnotHandler::KeepPendingInput for the field's open editor.
   virtual int KeepPendingInput(CRF_Annot*) { return 0; }
+  // CRF_WidgetHandler::PendingInput for the field's open editor.
+  virtual int PendingInput(CRF_Annot*, vx_wstring*) { return 0; }
   virtual void OnSelected(CRF_Annot*) {}
   virtual void OnDeSelected(CRF_Annot*) {}
   virtual int OnKeyDown(CRF_Annot*, unsigned, unsigned) { return 0; }
@@ -111,6 +113,9 @@ class CRF_WidgetHandler : public IRF_AnnotHandler {
   // the field as it stands, with no script run: the program must end and
   // keeps its unsaved work. Non-zero when something changed.
   int KeepPendingInput(CRF_Annot* annot);
+  // Non-zero while the widget's open editor holds typing that differs from
+  // the field's value and is not committed; `text` (when given) gets it.
+  int PendingInput(CRF_Annot* annot, vx_wstring* text);
   // The widget of `doc` whose focus is being taken while its value is
   // committed (the validate and blur scripts run then, the document's
   // focus already cleared); null outside. Its editor still holds the typing.

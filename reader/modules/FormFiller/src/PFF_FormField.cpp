@@ -427,17 +427,26 @@ void CPFF_FormField::SetChangeMark() {
   if (CRF_Document* doc = m_pWidget->GetDocument()) doc->SetModified(1, 1);
 }
 
-int CPFF_FormField::KeepPendingInput() {
+int CPFF_FormField::PendingInput(vx_wstring* text) {
   CRF_PageView* view = GetCurPageView();
   CRF_Document* doc = m_pWidget->GetDocument();
   CPDW_Edit* edit = doc ? CurrentEdit(doc) : nullptr;
-  pdf_form_field* field = m_pWidget->GetFormField();
-  if (!m_bValid || !view || !edit || !field || !IsDataChanged(view)) return 0;
+  if (!m_bValid || !view || !edit || !m_pWidget->GetFormField() || !IsDataChanged(view)) return 0;
+  if (text) *text = edit->GetText();
+  return 1;
+}
+
+int CPFF_FormField::KeepPendingInput() {
+  vx_wstring text;
+  if (!PendingInput(&text)) return 0;
   // The engine's own value and appearance, not the filler's save: that
   // runs the format and calculate scripts, and the engine may be what
   // failed. Nothing is told (no notification), the document is marked.
-  field->SetFieldValue(edit->GetText(), 0, 0);
-  doc->SetModified(1, 0);
+  m_pWidget->GetFormField()->SetFieldValue(text, 0, 0);
+  // What the copy holds is what it draws (a viewer without our scripts,
+  // pdftoppm, the reader itself on the next start).
+  m_pWidget->ResetFieldAppearances();
+  m_pWidget->GetDocument()->SetModified(1, 0);
   return 1;
 }
 

@@ -135,6 +135,9 @@ class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPD
   // The open editor's text becomes the field's value as it stands, no
   // script run (the program must end: IRF_AnnotHandler::KeepPendingInput).
   int KeepPendingInput();
+  // Non-zero while the open editor holds typing that differs from the
+  // field's value; `text` gets it.
+  int PendingInput(vx_wstring* text);
   CRF_PageView* GetCurPageView();
   int IsValid() const { return m_bValid; }
   void SetChangeMark();

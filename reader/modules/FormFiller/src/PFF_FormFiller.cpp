@@ -260,7 +260,10 @@ int CPFF_FormFiller::OnKillFocus(CRF_Annot* annot, unsigned flags) {
   CRF_Widget* widget = AsWidget(annot);
   CPFF_FormField* filler = GetFormFiller(annot);
   if (!filler) return 1;
+  CRF_Document* leaving = annot->GetDocument();
   if (!filler->OnKillFocus(annot, flags)) return 0;
+  // Committed or dropped, the typing is no longer pending.
+  if (leaving) leaving->SetPendingTyping(0);
   CRF_Page* page = annot->GetPage();
   CRF_Document* doc = page ? page->GetDocument() : nullptr;
   if (page && !page->IsValidAnnot(annot)) return 0;
@@ -282,6 +285,22 @@ int CPFF_FormFiller::KeepPendingInput(CRF_Annot* annot) {
   return filler ? filler->KeepPendingInput() : 0;
 }
 
+int CPFF_FormFiller::PendingInput(CRF_Annot* annot, vx_wstring* text) {
+  CPFF_FormField* filler = GetFormFiller(annot, 0);
+  return filler ? filler->PendingInput(text) : 0;
+}
+
+namespace {
+
+// Typing the focused field holds and has not committed is a change: the
+// title marks it while it lasts.
+void NoteTyping(CPFF_FormFiller* filler, CRF_Document* doc) {
+  CRF_Annot* focus = doc ? doc->GetFocusAnnot() : nullptr;
+  doc->SetPendingTyping(focus && filler->PendingInput(focus, nullptr));
+}
+
+}  // namespace
+
 void CPFF_FormFiller::OnSelected(CRF_Annot* annot) {
   CRF_Widget* widget = AsWidget(annot);
   CRF_Document* doc = annot->GetDocument();
@@ -300,18 +319,24 @@ void CPFF_FormFiller::OnDeSelected(CRF_Annot* annot) {
 
 int CPFF_FormFiller::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) {
   CRF_Document* doc = annot->GetDocument();
+  const quint64 serial = doc ? doc->GetSerial() : 0;
   CPFF_FormField* filler = GetFormFiller(annot);
   if (!doc || doc->GetFocusAnnot() != annot || !filler) return 0;
-  return filler->OnKeyDown(annot, key, flags);
+  const int result = filler->OnKeyDown(annot, key, flags);
+  if (CRF_Document::FromSerial(serial)) NoteTyping(this, doc);
+  return result;
 }
 
 int CPFF_FormFiller::OnChar(CRF_Annot* annot, unsigned ch, unsigned flags) {
   CRF_Document* doc = annot->GetDocument();
+  const quint64 serial = doc ? doc->GetSerial() : 0;
   if (!doc || doc->GetFocusAnnot() != annot) return 0;
   // Tab moves between fields; it never reaches the edit.
   if (ch == 0x1000001) return 1;
   CPFF_FormField* filler = GetFormFiller(annot);
-  return filler ? filler->OnChar(annot, ch, flags) : 0;
+  const int result = filler ? filler->OnChar(annot, ch, flags) : 0;
+  if (CRF_Document::FromSerial(serial)) NoteTyping(this, doc);
+  return result;
 }
 
 // ------------------------------------------------------------ window notifications

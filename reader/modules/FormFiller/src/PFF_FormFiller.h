@@ -56,6 +56,7 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
   int OnSetFocus(CRF_Annot*, unsigned) override;
   int OnKillFocus(CRF_Annot*, unsigned) override;
   int KeepPendingInput(CRF_Annot*) override;
+  int PendingInput(CRF_Annot*, vx_wstring*) override;
   void OnSelected(CRF_Annot*) override;
   void OnDeSelected(CRF_Annot*) override;
   int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;

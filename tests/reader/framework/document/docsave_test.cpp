@@ -2,13 +2,18 @@
 // their input, ModRecords versions checked by qpdf and xmllint, auto-save
 // versions taken over by the next save, failures that change nothing, and
 // masked values in exports.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "docmodel_fixture.h"
 #include "framework/base/rf_log.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -561,3 +567,127 @@ TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
 }
 
 }  // namespace
+
+// The file on disk is no longer the one the document read: replaced by a
+// rename, written in place (also with its size and time put back),
+// truncated, or saved by a second reader. The save writes nothing over it
+// and says why; a file that is gone, or only read again, is written. A
+// save elsewhere moves the document there.
+TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
+  struct row {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    bool refused;
+    // Written over in place: what the document read is gone, so no copy
+    // (elsewhere, kept) can be made from it either.
+    bool in_place = false;
+  };
+  auto set_time = [](const std::string& path, const struct stat& st) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  };
+  const std::vector<row> rows = {
+      {"untouched", [](const std::string&) {}, false},
+      {"gone", [](const std::string& path) { ASSERT_EQ(0, unlink(path.c_str())); }, false},
+      {"renamed over with the same bytes",
+       [](const std::string& path) {
+         vxtest::WriteFile(path + ".new", Read(path));
+         ASSERT_EQ(0, rename((path + ".new").c_str(), path.c_str()));
+       },
+       true},
+      {"written in place, size and time put back",
+       [&](const std::string& path) {
+         struct stat st;
+         ASSERT_EQ(0, stat(path.c_str(), &st));
+         std::string bytes = Read(path);
+         bytes[bytes.size() - 12] ^= 0x20;
+         FILE* f = fopen(path.c_str(), "r+b");
+         ASSERT_TRUE(f);
+         fwrite(bytes.data(), 1, bytes.size(), f);
+         fclose(f);
+         set_time(path, st);
+       },
+       true, true},
+      {"truncated", [](const std::string& path) { ASSERT_EQ(0, truncate(path.c_str(), 100)); },
+       true, true},
+      {"saved by another reader",
+       [](const std::string& path) {
+         open_doc other(path);
+         ASSERT_NE(other.doc, nullptr);
+         Change(other.doc, L"b", L"", L"theirs");
+         ASSERT_TRUE(other.doc->Save(nullptr, 0));
+       },
+       true},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string path = WriteInfoDoc("records_changed_" + std::to_string(n++) + ".pdf");
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"a", L"", L"mine");
+    r.change(path);
+    const std::string theirs = Read(path);
+    EXPECT_EQ(d.doc->CheckFileOnDisk() == RF_DISK_CHANGED, r.refused);
+    EXPECT_EQ(d.doc->Save(nullptr, 0), !r.refused);
+    if (!r.refused) continue;
+    EXPECT_EQ(d.doc->GetLastSaveError(), CRF_Document::RF_SAVE_CHANGED_ON_DISK);
+    EXPECT_EQ(theirs, Read(path));
+    EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
+    EXPECT_TRUE(Leftovers(path.substr(0, path.rfind('/'))).empty());
+    // Elsewhere: the document is that file from then on, and saves there.
+    const std::string mine = path + ".mine.pdf";
+    if (r.in_place) {
+      EXPECT_FALSE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
+      EXPECT_FALSE(d.doc->SaveAutoSaveCopy(W(mine).c_str()));
+      EXPECT_EQ(d.doc->GetLastSaveError(), CRF_Document::RF_SAVE_SOURCE_CHANGED);
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(mine)));
+      continue;
+    }
+    ASSERT_TRUE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
+    EXPECT_EQ(theirs, Read(path));
+    EXPECT_EQ("", pdfopen::QpdfProblems(mine));
+    EXPECT_EQ(d.doc->GetFilePath(), W(mine));
+    Change(d.doc, L"a", L"mine", L"mine again");
+    EXPECT_TRUE(d.doc->Save(nullptr, 0));
+    EXPECT_EQ(2u, ModRecordsObjects(mine).size());
+  }
+}
+
+// A save killed before its rename leaves its hidden temporary beside the
+// file: the next open removes it, but not one a running save holds, nor
+// another file's, nor a link.
+TEST(DocumentSaveRecords, UnfinishedSaveTemporariesGoOnOpen) {
+  const std::string path = WriteInfoDoc("records_leftover.pdf");
+  const std::string dir = path.substr(0, path.rfind('/'));
+  const std::string hex = "0123456789abcdef0123456789abcdef";
+  const std::string stale = dir + "/.records_leftover.pdf." + hex + ".tmp";
+  const std::string other = dir + "/.records_other.pdf." + hex + ".tmp";
+  const std::string odd = dir + "/.records_leftover.pdf.not-a-save.tmp";
+  vxtest::WriteFile(stale, "half a file");
+  vxtest::WriteFile(other, "another file's");
+  vxtest::WriteFile(odd, "not ours");
+  QString held;
+  const int lock = RF_CreateSaveTemp(QString::fromStdString(path), &held);
+  ASSERT_GE(lock, 0);
+  const std::string link = dir + "/.records_leftover.pdf.fedcba9876543210fedcba9876543210.tmp";
+  ASSERT_EQ(0, symlink(other.c_str(), link.c_str()));
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(stale)));
+  EXPECT_TRUE(QFile::exists(held));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(other)));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(odd)));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+  close(lock);
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+  }
+  EXPECT_FALSE(QFile::exists(held));
+  unlink(link.c_str());
+  unlink(other.c_str());
+  unlink(odd.c_str());
+}
