@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include "../../TemplateConfig/TemplateConfigActiveX.h"
 #include "../../TemplateConfig/field_replace_dialog.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_setting.h"
@@ -215,6 +216,54 @@ TEST_F(KeepTest, PeriodicKeepingOfALocalTemplateComesBackAsItsOwnUnsavedChanges)
   EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
   EXPECT_FALSE(QFile::exists(kept.first().copy)) << "the copy goes once its changes are saved";
   m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "15");
+}
+
+}  // namespace
+
+namespace {
+
+// config.SaveURL answers the server's outcome: a 200 whose body the
+// client does not take as success is a failure, and the page hears why.
+TEST_F(KeepTest, SaveUrlAnswersWhatTheServerDid) {
+  struct row {
+    const char* name;
+    QJsonObject answer;
+    bool uploaded;
+  } rows[] = {
+      {"taken", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}, true},
+      {"200, not a success", QJsonObject{{"body", "saved? no"}}, false},
+      {"500", QJsonObject{{"status", 500}, {"body", "no"}}, false},
+  };
+  m_pApp->m_bEmbedded = 1;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    server.Stop();
+    QJsonObject routes, body, script;
+    body["body_file"] = QString::fromStdString(Template("page.pdf", 0, false));
+    routes["/form.pdf"] = body;
+    routes["/upload"] = r.answer;
+    script["routes"] = routes;
+    ASSERT_TRUE(server.Start(script));
+    TemplateConfigActiveX config(false, nullptr);
+    TemplateConfig* designer = config.GetTemplateConfig();
+    std::vector<tcfix::fired_event> fired;
+    designer->SetFireFunc(&tcfix::Fire, &fired);
+    ASSERT_TRUE(config.OpenURL(server.Url("/form.pdf")));
+    ASSERT_TRUE(tcfix::WaitFor([&] { return designer->GetActivePDFFrame() != nullptr; }));
+    designer->GetActivePDFFrame()->GetDocument()->SetModified(1, 1);
+    const bool answer = config.SaveURL(server.Url("/upload"));
+    int uploads = 0;
+    for (const QJsonObject& q : server.Requests()) uploads += q["path"].toString() == "/upload";
+    EXPECT_EQ(1, uploads) << "the answer came before the upload reached the server";
+    EXPECT_EQ(r.uploaded, answer);
+    EXPECT_EQ(!r.uploaded, config.get_IsModified()) << "a failed upload stays to be sent";
+    int warnings = 0;
+    for (const tcfix::fired_event& e : fired) warnings += e.name == "warningMessageBox";
+    EXPECT_EQ(r.uploaded ? 0 : 1, warnings);
+    designer->GetActivePDFFrame()->GetDocument()->SetModified(0, 0);
+    designer->GetActivePDFFrame()->GetDocument()->m_bUploadNeeded = 0;
+  }
+  m_pApp->m_bEmbedded = 0;
 }
 
 }  // namespace
