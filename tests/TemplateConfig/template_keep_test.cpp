@@ -267,3 +267,29 @@ TEST_F(KeepTest, SaveUrlAnswersWhatTheServerDid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing a changed template from the server that has nowhere to go (no
+// save address) keeps it open and says why, to the page and the person.
+TEST_F(KeepTest, ClosingWithoutASaveAddressSaysWhy) {
+  Serve(Template("nowhere.pdf", 0, false));
+  m_pApp->m_bEmbedded = 1;
+  ASSERT_TRUE(OpenFromServer());
+  CRF_Document* doc = Active();
+  ASSERT_EQ(1, Rename(doc));
+  events.clear();
+  EXPECT_FALSE(window->Close(doc));
+  EXPECT_EQ(doc, Active()) << "the template stays open with its changes";
+  EXPECT_TRUE(doc->IsModified());
+  const QString said =
+      "The template form.pdf has changes that are not saved and no save address: it stays open.";
+  ASSERT_EQ(1, Count("warningMessageBox"));
+  for (const tcfix::fired_event& e : events)
+    if (e.name == "warningMessageBox") EXPECT_EQ(said, e.args.value(0));
+  ASSERT_EQ(1u, window->boxes.size());
+  EXPECT_EQ("warning Prompt: " + said.toStdString(), window->boxes[0]);
+  m_pApp->m_bEmbedded = 0;
+}
+
+}  // namespace
