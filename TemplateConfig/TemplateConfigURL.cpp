@@ -248,13 +248,13 @@ bool TemplateConfig::UploadFrame(VexoPdfDesigner* frame) {
   CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
   if (!doc) return false;
   if (doc->m_wsSURL.IsEmpty()) {
-    // Nowhere to send it: the page and the person hear why it stays open.
+    // Nowhere to send it: the page hears why it stays open, the way the
+    // embedded designer tells the person of its failed transfers.
     const QString text =
         tr("The template %1 has changes that are not saved and no save address: it stays open.")
             .arg(RF_VXWS2QString(doc->m_wsTitle.c_str()));
     RF_Log(RF_LOG_CONFIG, "close refused: the template has no save address");
     ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << text);
-    Warn(tr("Prompt"), text);
     return false;
   }
   // The server gets what is on disk: unsaved changes are written first.

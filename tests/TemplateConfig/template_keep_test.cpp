@@ -271,7 +271,8 @@ TEST_F(KeepTest, SaveUrlAnswersWhatTheServerDid) {
 namespace {
 
 // Closing a changed template from the server that has nowhere to go (no
-// save address) keeps it open and says why, to the page and the person.
+// save address) keeps it open and says why: the page hears it as the
+// embedded designer's other failures.
 TEST_F(KeepTest, ClosingWithoutASaveAddressSaysWhy) {
   Serve(Template("nowhere.pdf", 0, false));
   m_pApp->m_bEmbedded = 1;
@@ -285,10 +286,13 @@ TEST_F(KeepTest, ClosingWithoutASaveAddressSaysWhy) {
   const QString said =
       "The template form.pdf has changes that are not saved and no save address: it stays open.";
   ASSERT_EQ(1, Count("warningMessageBox"));
-  for (const tcfix::fired_event& e : events)
-    if (e.name == "warningMessageBox") EXPECT_EQ(said, e.args.value(0));
-  ASSERT_EQ(1u, window->boxes.size());
-  EXPECT_EQ("warning Prompt: " + said.toStdString(), window->boxes[0]);
+  for (const tcfix::fired_event& e : events) {
+    if (e.name == "warningMessageBox") {
+      EXPECT_EQ(said, e.args.value(0));
+    }
+  }
+  // The page shows it: no box holds the page's call.
+  EXPECT_TRUE(window->boxes.empty());
   m_pApp->m_bEmbedded = 0;
 }
 

@@ -31,13 +31,9 @@ import shell_harness as H  # noqa: E402
 import websockets  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FAILS = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        FAILS.append(what)
+# The reader's close cases' reporting, shared.
+FAILS = C.FAILS
+check = C.check
 
 
 def qpdf_names(path):
