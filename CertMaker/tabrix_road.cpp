@@ -123,13 +123,32 @@ bool ParseJson(const QByteArray& body, Json::Value& out) {
 
 // Waits for this exchange's own reply, at most `timeoutMs`; the body, or
 // nothing when the reply never came, failed at once or timed out.
-QByteArray WaitForBody(QNetworkReply* reply, int timeoutMs) {
-  if (!reply) return QByteArray();
+// `problem` (may be null) gets what went wrong, for a person.
+QByteArray WaitForBody(QNetworkReply* reply, int timeoutMs, QString* problem = nullptr) {
+  if (!reply) {
+    if (problem) *problem = QStringLiteral("the request could not be sent");
+    return QByteArray();
+  }
+  const QString where = reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+  auto failed = [&]() {
+    if (!problem) return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+      *problem = QStringLiteral("%1 answered HTTP %2 %3")
+                     .arg(where)
+                     .arg(status.toInt())
+                     .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                     .trimmed();
+    else
+      *problem = QStringLiteral("no answer from %1: %2").arg(where, reply->errorString());
+  };
   if (reply->isFinished() && reply->error() != QNetworkReply::NoError) {
+    failed();
     delete reply;
     return QByteArray();
   }
   bool timedOut = false;
+  const int limit = timeoutMs > 0 ? timeoutMs : 15000;
   if (!reply->isFinished()) {
     QEventLoop loop;
     QTimer timer;
@@ -139,13 +158,17 @@ QByteArray WaitForBody(QNetworkReply* reply, int timeoutMs) {
       timedOut = true;
       loop.quit();
     });
-    timer.start(timeoutMs > 0 ? timeoutMs : 15000);
+    timer.start(limit);
     loop.exec();
     if (!reply->isFinished()) {
       timedOut = true;
       reply->abort();
     }
   }
+  if (timedOut && problem)
+    *problem = QStringLiteral("no answer from %1 within %2 ms").arg(where).arg(limit);
+  else if (reply->error() != QNetworkReply::NoError)
+    failed();
   QByteArray body = timedOut ? QByteArray() : reply->readAll();
   delete reply;
   return body;
@@ -361,10 +384,17 @@ int Tabrix_ApplyCertificate(QNetworkAccessManager* manager, const QString& apply
   QMetaObject::Connection link =
       QObject::connect(manager, &QNetworkAccessManager::authenticationRequired, &auth,
                        &TabrixBasicAuth::slotAuthenticationRequired, Qt::DirectConnection);
-  QByteArray reply = WaitForBody(manager->post(request, body), settings.timeoutMs);
+  QString problem;
+  QByteArray reply = WaitForBody(manager->post(request, body), settings.timeoutMs, &problem);
   QObject::disconnect(link);
+  if (extras) extras->problem = problem;
   Json::Value answer;
-  if (!ParseJson(reply, answer) || !answer.isObject()) return TABRIX_ERR_APPLY;
+  if (!ParseJson(reply, answer) || !answer.isObject()) {
+    if (extras && problem.isEmpty())
+      extras->problem = QStringLiteral("the answer of %1 is no JSON object")
+                            .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return TABRIX_ERR_APPLY;
+  }
   const Json::Value& code = answer["code"];
   // The number 0 written as an integer; "0", 0.0 and a missing code fail.
   bool ok =
@@ -372,9 +402,18 @@ int Tabrix_ApplyCertificate(QNetworkAccessManager* manager, const QString& apply
   if (!ok) {
     if (extras && answer["message"].isString())
       extras->serverMessage = QString::fromUtf8(answer["message"].asCString());
+    if (extras)
+      extras->problem =
+          QStringLiteral("the authority refused the request (code %1)%2")
+              .arg(JsonText(code).isEmpty() ? QStringLiteral("missing") : JsonText(code),
+                   extras->serverMessage.isEmpty() ? QString()
+                                                   : QStringLiteral(": ") + extras->serverMessage);
     return TABRIX_ERR_APPLY;
   }
-  if (!answer["cert"].isString()) return TABRIX_ERR_APPLY;
+  if (!answer["cert"].isString()) {
+    if (extras) extras->problem = QStringLiteral("the authority's answer holds no certificate");
+    return TABRIX_ERR_APPLY;
+  }
   cert = QByteArray(answer["cert"].asCString());
   return TABRIX_OK;
 }
@@ -452,13 +491,25 @@ int Tabrix_UploadCert(QNetworkAccessManager* manager, const QString& uploadUrl, 
     multi->setParent(reply);
   else
     delete multi;
-  QByteArray body = WaitForBody(reply, settings.timeoutMs);
+  QString problem;
+  QByteArray body = WaitForBody(reply, settings.timeoutMs, &problem);
+  if (extras) extras->problem = problem;
   Json::Value answer;
-  if (!ParseJson(body, answer) || !answer.isObject()) return TABRIX_ERR_UPLOAD;
+  if (!ParseJson(body, answer) || !answer.isObject()) {
+    if (extras && problem.isEmpty())
+      extras->problem = QStringLiteral("the answer of %1 is no JSON object")
+                            .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return TABRIX_ERR_UPLOAD;
+  }
   if (answer["status"].isString() && std::strcmp(answer["status"].asCString(), "success") == 0)
     return TABRIX_OK;
   if (extras && answer["message"].isString())
     extras->serverMessage = QString::fromUtf8(answer["message"].asCString());
+  if (extras)
+    extras->problem =
+        QStringLiteral("the server did not take the certificate%1")
+            .arg(extras->serverMessage.isEmpty() ? QString()
+                                                 : QStringLiteral(": ") + extras->serverMessage);
   return TABRIX_ERR_UPLOAD;
 }
 
@@ -584,6 +635,45 @@ bool Tabrix_IsSafeCID(const QString& cid) {
       return false;
   }
   return true;
+}
+
+QString Tabrix_CIDProblem(const QString& cid) {
+  if (cid.isEmpty()) return QStringLiteral("is missing");
+  for (QChar c : cid) {
+    if (Tabrix_IsSafeCID(QString(c))) continue;
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+      return QStringLiteral("holds a line break");
+    if (c == QChar(0)) return QStringLiteral("holds a NUL character");
+    return QStringLiteral("holds '%1'").arg(c);
+  }
+  return QString();
+}
+
+QString Tabrix_UserRecordProblem(const TabrixUserRecord& record) {
+  // The upper bounds of the subject's entries in certificates (RFC 5280).
+  static const struct {
+    const char* key;
+    int most;
+  } kBounds[] = {{"CommonName", 64},    {"OrgName", 64},       {"OrgUnitName", 64},
+                 {"ProvinceName", 128}, {"LocalityName", 128}, {"EmailAddress", 255}};
+  const QString name = Text(record, "CommonName");
+  if (name.isEmpty()) return QStringLiteral("CommonName is missing or empty");
+  for (const auto& bound : kBounds) {
+    const QString value = Text(record, bound.key);
+    if (value.size() > bound.most)
+      return QStringLiteral("%1 has %2 characters; at most %3 are allowed")
+          .arg(QLatin1String(bound.key))
+          .arg(value.size())
+          .arg(bound.most);
+  }
+  const QString country = Text(record, "CountryName");
+  bool letters = country.size() == 2;
+  for (QChar c : country) letters = letters && c.unicode() < 128 && c.isLetter();
+  if (!country.isEmpty() && !letters)
+    return QStringLiteral(
+               "CountryName \"%1\" must be a two-letter country code (ISO 3166, e.g. FR)")
+        .arg(country);
+  return QString();
 }
 
 char* tabrix_url_encode(const unsigned char* data, int length, int* outLength) {

@@ -78,6 +78,10 @@ struct TabrixExchangeExtras {
   int isOfficial = -1;
   // The server's "message" of a refusal that parsed.
   QString serverMessage;
+  // What went wrong with the exchange, for a person: nothing listening, an
+  // HTTP status, no answer in time, an answer that is no JSON or a refusal
+  // (empty on success).
+  QString problem;
 };
 
 // Request making.
@@ -126,6 +130,12 @@ QString Tabrix_ErrorMessage(int code);
 // A CID names files and travels in queries: no quotes, CR, LF, NUL or
 // slashes, and not empty.
 bool Tabrix_IsSafeCID(const QString& cid);
+// Why the CID is refused ("is missing", "holds '/'"); empty for a safe one.
+QString Tabrix_CIDProblem(const QString& cid);
+// What in the user record keeps a request from being made, entry by entry,
+// as the certificate's subject bounds it (a CommonName of 1 to 64
+// characters, a two-letter CountryName, ...); empty when it can be made.
+QString Tabrix_UserRecordProblem(const TabrixUserRecord& record);
 char* tabrix_url_encode(const unsigned char* data, int length, int* outLength = nullptr);
 int tabrix_url_decode(char* data, int length);
 // The form encoding as a byte array.

@@ -81,12 +81,14 @@ TemplateConfig::TemplateConfig(QWidget* parent, int viewMode)
   InitToolBar();
   setWindowTitle(tr("Tabrix Template Configure"));
   InitMdiFrame();
+  StartKeeping();
 }
 
 TemplateConfig::~TemplateConfig() {
   if (m_pActiveFrame && m_pActiveFrame->GetDocument())
     m_pActiveFrame->GetDocument()->SetFocusAnnot(nullptr);
   m_pActiveFrame = nullptr;
+  StopKeeping();
   // Frames go before the reader base: they still talk to it.
   delete m_pMdiArea;
   m_pMdiArea = nullptr;
@@ -366,6 +368,8 @@ VexoPdfDesigner* TemplateConfig::ShowInNewFrame(CRF_Document* document, const QS
 
 void TemplateConfig::FrameClosed(VexoPdfDesigner* frame) {
   if (m_pActiveFrame == frame) m_pActiveFrame = nullptr;
+  // Closed with the person's answer (or saved): nothing is left to offer.
+  ForgetKept(frame->GetDocument(), true);
 }
 
 namespace {

@@ -206,6 +206,27 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   void ConfuseFields();
   void SyncFieldsByDataSpec();
 
+ public:
+  // ---- unsaved work (TemplateConfigKeep.cpp)
+  // Before the client ends: every template with unsaved changes is asked
+  // about (Save, Discard, Cancel). True when the client may go on closing;
+  // false when the person cancelled or a template could not be saved (said
+  // in a box; its changes are then kept on this computer). Later closes of
+  // the frames ask nothing again.
+  bool SettleBeforeClientClose();
+  bool CloseWithoutAsking(CRF_Document* document) const override;
+  // One look at the open templates: the changes of one changed for the
+  // keep interval are kept (a copy beside the auto-save folder for a local
+  // file, an auto-save record for one from the server), so that an end no
+  // handler sees loses at most that interval. The window's timer calls it
+  // every second.
+  void KeepCheck();
+  // Uploads `document` to `address` and waits for the server's answer
+  // within the upload time-out; `why` gets the reason of a failure.
+  bool UploadAndWait(CRF_Document* document, const QString& address, QString* why);
+  // Why the last upload failed, as the transfer said it.
+  QString LastUploadError() const { return m_LastUploadError; }
+
  signals:
   // The outcome of an upload that SaveURL started: the file path it sent
   // and whether the server took it (the frame waits for it when closing).
@@ -251,6 +272,32 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   int UploadDocument(CRF_Document* document, const QString& url);
   // The open document whose file is at the path (upload results name it).
   CRF_Document* DocumentByFilePath(const QString& path) const;
+  // ---- unsaved work (TemplateConfigKeep.cpp)
+  void StartKeeping();
+  void StopKeeping();
+  // The auto-save identity of a template from the server: its file
+  // parameters, registered for the URL as the reader's are, so that its
+  // changes can be kept in auto-save records. The file id.
+  QString RegisterTemplateParams(const QString& url, const QString& saveURL, const QString& title);
+  // Changes to the local `file` kept when the client last ended are offered
+  // once: the copy to open (the person said Yes), else empty.
+  QString OfferKeptCopy(const QString& file);
+  // The same for a template from the server, by its file id and the MD5 of
+  // the download: the kept copy to open, with `storedMD5` the server
+  // version's MD5; empty when none or refused.
+  QString OfferAutoSaved(const QString& fileId, const QString& title, const QString& md5,
+                         QString* storedMD5);
+  // Yes on an offer: the document holds the kept changes, unsaved.
+  void TakeRestored(CRF_Document* document, const QString& keptCopy);
+  // The document's unsaved state no longer needs keeping (saved, uploaded
+  // or given up): its periodic copies and records go.
+  void ForgetKept(CRF_Document* document, bool records);
+  // Writes a modified form configuration into the document, so that what
+  // is kept holds it.
+  void CommitFormConfig(CRF_Document* document);
+  // Saves or uploads the frame's template for the client's close; false
+  // with `why`.
+  bool SaveForClientClose(VexoPdfDesigner* frame, QString* why);
 
   int m_nViewMode;
   QRecursiveMutex m_FrameMutex;
@@ -265,6 +312,10 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   QActionGroup* m_pFitGroup = nullptr;
   QActionGroup* m_pLabelGroup = nullptr;
   QActionGroup* m_pPanelGroup = nullptr;
+  // Made by StartKeeping, deleted by StopKeeping.
+  struct keep_state;
+  keep_state* m_pKeep = nullptr;
+  QString m_LastUploadError;
 };
 
 #endif  // TEMPLATECONFIG_TEMPLATECONFIG_H

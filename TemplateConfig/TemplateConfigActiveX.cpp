@@ -206,10 +206,19 @@ bool TemplateConfigActiveX::SaveURL(QString filename) {
   } else if (!doc->m_bUploadNeeded) {
     return false;
   }
-  if (m_pTemplateConfig->SaveURL(RF_QString2VXWS(filename).c_str(), false, nullptr)) return true;
+  // The answer is the server's: the page learns whether the template
+  // arrived, not only that the transfer began.
+  QPointer<TemplateConfigActiveX> self(this);
+  QString why;
+  const bool uploaded = m_pTemplateConfig->UploadAndWait(doc, filename, &why);
+  if (!self) return false;
+  RF_Log(RF_LOG_CONFIG, "SaveURL: %s%s",
+         uploaded ? "uploaded" : "failed: ", uploaded ? "" : U8(why).constData());
+  if (uploaded) return true;
   // A failed upload leaves the document modified, so a later save tries
   // again.
-  if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  if (CRF_Document* still = ActiveDocument())
+    if (still == doc && !doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
   return false;
 }
 

@@ -43,7 +43,21 @@ int TemplateConfig::OpenFile(const wchar_t* path, int type) {
     m_pMdiArea->setActiveSubWindow(open);
     return 1;
   }
-  CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
+  // Changes kept when the client last ended come back as unsaved changes
+  // of the person's own file: the kept copy is read, the file is where it
+  // saves.
+  const QString kept = OfferKeptCopy(file);
+  CRF_Document* doc = nullptr;
+  if (!kept.isEmpty()) {
+    doc = CRF_Document::ParseFile(this, RF_QString2VXWS(kept).c_str(), RF_OPEN_LOCAL);
+    if (doc)
+      doc->SetRedirectPath(RF_QString2VXWS(file));
+    else
+      Warn(tr("Prompt"), tr("The kept changes could not be opened: %1. The file opens as it was "
+                            "saved.")
+                             .arg(OpenProblem(kept)));
+  }
+  if (!doc) doc = CRF_Document::ParseFile(this, path, type);
   if (!doc) {
     Warn(tr("Prompt"),
          tr("Open file failed!") + "\n" +
@@ -56,6 +70,7 @@ int TemplateConfig::OpenFile(const wchar_t* path, int type) {
   ShowInNewFrame(doc, name);
   if (CRF_InterForm* form = RF_GetInterForm(doc, 1)) form->RemoveRadioReductantApppearances();
   doc->SetInitialized(1);
+  if (!doc->GetRedirectPath().IsEmpty()) TakeRestored(doc, kept);
   enableUI(1);
   ExecFireFunc(QStringLiteral("documentReady"), QStringList());
   return 1;
@@ -94,6 +109,9 @@ int TemplateConfig::Save() {
   if (doc->IsModified()) {
     if (!doc->Save(nullptr, 1)) return 0;
     doc->SetUploadNeeded(0);
+    // The file holds the changes now; a server template's kept records go
+    // once the server has it.
+    if (doc->m_wsSourceURL.IsEmpty()) ForgetKept(doc, false);
   } else {
     if (!doc->m_bUploadNeeded) return 1;
     if (doc->IsAttachment()) {
@@ -103,7 +121,8 @@ int TemplateConfig::Save() {
   }
   if (doc->m_wsSourceURL.IsEmpty()) return 1;
   if (doc->m_bWebURL) {
-    if (SaveURL(doc->m_wsSURL.c_str(), false, nullptr)) return 1;
+    // True only once the server has taken it.
+    if (UploadAndWait(doc, RF_VXWS2QString(doc->m_wsSURL.c_str()), nullptr)) return 1;
     if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMdiArea>
 #include <QMutexLocker>
 #include <QTimer>
@@ -86,8 +87,39 @@ void TemplateConfig::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL
   RF_Log(RF_LOG_CONFIG, "urlOpenSuccess(%s, %s, %s, %s)", SafeURL(Q(url)).constData(),
          bWebURL ? "true" : "false", RF_EncryptLog(Q(fileName)).toUtf8().constData(),
          SafeURL(Q(saveURL)).constData());
-  const QString md5 = RF_GetMD5(Q(tempPath));
-  openURLStream(tempPath, url, bWebURL, fileName, saveURL, md5, QString(), nullptr);
+  const QString address = Q(url), save = Q(saveURL);
+  QString md5 = RF_GetMD5(Q(tempPath));
+  // Its auto-save identity, before anything is edited: the end-signal
+  // rescue and the periodic keeping record its changes under it.
+  QString name = Q(fileName);
+  if (name.isEmpty()) name = QUrl(address).fileName();
+  QString title = RF_GetFileNameFromFileParams(m_FileParams, name);
+  if (m_FileNameMapping.contains(title)) title = m_FileNameMapping.value(title);
+  const QString fileId = RegisterTemplateParams(address, save, title);
+  const bool open = findMdiSubWindow(RF_QString2VXWS(address), RF_QString2VXWS(save)) != nullptr;
+  QString stored;
+  const QString kept = open ? QString() : OfferAutoSaved(fileId, title, md5, &stored);
+  QString path = Q(tempPath);
+  if (!kept.isEmpty()) {
+    // The kept copy goes into a working file of its own beside the
+    // download; the download opens when it cannot be copied.
+    const QString restored = path + QStringLiteral(".restored.pdf");
+    QFile::remove(restored);
+    if (QFile::copy(kept, restored)) {
+      QFile::setPermissions(restored, QFile::ReadOwner | QFile::WriteOwner);
+      QFile::remove(path);
+      path = restored;
+      md5 = stored;
+    } else {
+      RF_Log(RF_LOG_CONFIG, "the kept changes could not be copied; the download opens");
+    }
+  }
+  const std::wstring wide = path.toStdWString();
+  openURLStream(wide.c_str(), url, bWebURL, fileName, saveURL, md5, QString(), nullptr);
+  if (path == Q(tempPath)) return;
+  if (QMdiSubWindow* sub = findMdiSubWindow(RF_QString2VXWS(address), RF_QString2VXWS(save)))
+    if (VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget()))
+      TakeRestored(frame->GetDocument(), QString());
 }
 
 void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL,
@@ -214,35 +246,21 @@ bool TemplateConfig::IsEmbedded() const { return ::IsEmbedded(); }
 
 bool TemplateConfig::UploadFrame(VexoPdfDesigner* frame) {
   CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
-  if (!doc || doc->m_wsSURL.IsEmpty()) return false;
+  if (!doc) return false;
+  if (doc->m_wsSURL.IsEmpty()) {
+    // Nowhere to send it: the page hears why it stays open, the way the
+    // embedded designer tells the person of its failed transfers.
+    const QString text =
+        tr("The template %1 has changes that are not saved and no save address: it stays open.")
+            .arg(RF_VXWS2QString(doc->m_wsTitle.c_str()));
+    RF_Log(RF_LOG_CONFIG, "close refused: the template has no save address");
+    ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << text);
+    return false;
+  }
   // The server gets what is on disk: unsaved changes are written first.
   doc->SetFocusAnnot(nullptr);
   if (doc->IsModified() && !doc->Save(nullptr, 1)) return false;
-  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
-  bool done = false, ok = false;
-  QEventLoop loop;
-  QMetaObject::Connection c =
-      connect(this, &TemplateConfig::uploadFinished, &loop, [&](const QString& file, bool success) {
-        if (file != path) return;
-        done = true;
-        ok = success;
-        loop.quit();
-      });
-  if (!UploadDocument(doc, RF_VXWS2QString(doc->m_wsSURL.c_str()))) {
-    disconnect(c);
-    return false;
-  }
-  // The transfer ends itself within the upload time-out; the timer only
-  // guards against a transfer that never reports.
-  QTimer guard;
-  guard.setSingleShot(true);
-  connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  CRF_App* app = CRF_App::Get();
-  const int limit = app ? app->GetUploadTimeout() : 0;
-  guard.start((limit > 0 ? limit : 120000) + 5000);
-  if (!done) loop.exec();
-  disconnect(c);
-  return done && ok;
+  return UploadAndWait(doc, RF_VXWS2QString(doc->m_wsSURL.c_str()), nullptr);
 }
 
 CRF_Document* TemplateConfig::DocumentByFilePath(const QString& path) const {
@@ -257,9 +275,12 @@ CRF_Document* TemplateConfig::DocumentByFilePath(const QString& path) const {
 void TemplateConfig::urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature) {
   RF_Log(RF_LOG_CONFIG, "urlSaveSuccess(%s, %s)", SafeURL(Q(url)).constData(),
          bSignature ? "true" : "false");
-  // The server has the file now: a retry is no longer pending.
-  if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
+  // The server has the file now: a retry is no longer pending, and what
+  // was kept of it on this computer is no longer needed.
+  if (CRF_Document* doc = DocumentByFilePath(Q(fileURL))) {
     if (doc->m_bUploadNeeded) doc->SetUploadNeeded(0);
+    if (!doc->IsModified()) ForgetKept(doc, true);
+  }
   emit uploadFinished(Q(fileURL), true);
 }
 
@@ -271,8 +292,9 @@ void TemplateConfig::urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL b
   // shows it and the next save uploads again.
   if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
     if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
-  emit uploadFinished(Q(fileURL), false);
   if (message.isEmpty()) message = tr("Upload failed, please retry later.");
+  m_LastUploadError = code ? tr("%1 (code %2)").arg(message).arg(code) : message;
+  emit uploadFinished(Q(fileURL), false);
   if (IsEmbedded()) {
     ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << message);
     return;
@@ -285,6 +307,7 @@ void TemplateConfig::urlSaveCanceled(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL
          bSignature ? "true" : "false");
   if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
     if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  m_LastUploadError = tr("the upload was cancelled");
   emit uploadFinished(Q(fileURL), false);
 }
 

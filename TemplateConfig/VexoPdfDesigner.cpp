@@ -293,6 +293,8 @@ bool VexoPdfDesigner::SaveBeforeClose() {
   CRF_Document* doc = m_pDocument;
   const bool fromURL = !doc->m_wsSourceURL.IsEmpty();
   const bool changed = doc->IsModified() || doc->m_bUploadNeeded;
+  // The client's close already had the person's answer for it.
+  if (Host()->CloseWithoutAsking(doc)) return true;
   const bool newTemporary =
       doc->m_bTempFile && !doc->m_bNoPromptOnClose && !doc->GetParentDocument() && !fromURL;
   if (!changed && !newTemporary) return true;

@@ -57,6 +57,9 @@ class IVexoDesignerHost {
   // Uploads the frame's document to its save URL and waits for the answer
   // within the upload time-out; true when the server took it.
   virtual bool UploadFrame(VexoPdfDesigner* frame) { return false; }
+  // True once the document's fate was decided for the client's end (saved
+  // or given up by the person): its frame closes without asking.
+  virtual bool CloseWithoutAsking(CRF_Document* document) const { return false; }
   // The window's modal boxes; the button pressed. By default the
   // framework's boxes over the reader.
   virtual int MessageBoxWarning(const QString& title, const QString& text,

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 #include <initializer_list>
@@ -378,9 +379,20 @@ static FieldCombox* NewCombo(QWidget* parent, bool editable) {
   return combo;
 }
 
+// A box that shows but does not take typing looks like one: greyed, out of
+// the tab order, and its tip says where the value comes from.
+static void ShowAsReadOnly(FieldLineEdit* edit, const QString& tip) {
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
+  edit->setToolTip(tip);
+  edit->setStyleSheet(QStringLiteral("QLineEdit { background: #ececec; color: #5f5f5f; }"));
+}
+
 void VexoFieldPropertyWidget::initExportNameControl() {
   m_pExportNameEdit = NewLineEdit(this);
-  m_pExportNameEdit->setReadOnly(true);
+  ShowAsReadOnly(m_pExportNameEdit,
+                 tr("Read-only: the export name follows the field's name. Rename the field "
+                    "(Field Replace) to change it."));
   connect(m_pExportNameEdit, &FieldLineEdit::FieldTextChanged, this,
           &VexoFieldPropertyWidget::saveFieldConfig);
   AppendRow(ExportNameItem, QT_TR_NOOP("Export Name"), m_pExportNameEdit, 32);
@@ -395,7 +407,7 @@ void VexoFieldPropertyWidget::initAltNameControl() {
 
 void VexoFieldPropertyWidget::initTypeControl() {
   m_pTypeEdit = NewLineEdit(this);
-  m_pTypeEdit->setReadOnly(true);
+  ShowAsReadOnly(m_pTypeEdit, tr("Read-only: the kind of the field."));
   AppendRow(TypeItem, QT_TR_NOOP("Type"), m_pTypeEdit, 32);
 }
 
@@ -1276,18 +1288,57 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
       break;
     }
   }
-  const int current = m_pOptionValueCombo->currentIndex();
-  if (entry < 0 && current >= 0 && !m_pOptionValueCombo->itemData(current).isValid() &&
-      m_pOptionValueCombo->itemText(current) == text)
-    entry = current;
-  if (entry < 0) {
-    m_pOptionValueCombo->TextColorChange();
-    return;
-  }
-  QString code = m_pOptionValueCombo->itemData(entry).toString();
-  vx_wstring value = W(code);
   pdf_form_field* field = CurrentField();
   int type = m_pWidget->GetFieldType();
+  if (entry < 0) {
+    // A typed text is no code of the list: the box took it in as an entry
+    // of its own (Return), which carries no value and is not one.
+    for (int i = m_pOptionValueCombo->count() - 1; i >= 0; --i)
+      if (!m_pOptionValueCombo->itemData(i).isValid()) m_pOptionValueCombo->removeItem(i);
+    m_nLoading++;
+    m_pOptionValueCombo->setEditText(text);
+    m_nLoading--;
+    // A list or combo box takes one of its own options, by value or by
+    // shown text.
+    int option = -1;
+    if (type == PDF_FIELDTYPE_COMBOBOX || type == PDF_FIELDTYPE_LISTBOX)
+      for (int i = 0; i < field->CountOptions() && option < 0 && !text.isEmpty(); ++i)
+        if (Q(field->GetOptionValue(i)) == text || Q(field->GetOptionLabel(i)) == text) option = i;
+    if (option >= 0) {
+      if (field->GetOptionValue(option).Compare(field->GetFieldValue()) != 0) {
+        field->ClearSelection(1);
+        field->SetItemSelection(option, 1, 1);
+        MarkModified();
+      }
+      m_pOptionValueCombo->setToolTip(QString());
+      // Taken, though the code list does not name it.
+      SetComboTextColour(m_pOptionValueCombo, false);
+      return;
+    }
+    // Anything else is refused where the person looks: red, with the
+    // reason; the field keeps its value.
+    const QString reason =
+        text.isEmpty()
+            ? QString()
+            : tr("Not saved: \"%1\" is no entry of the code list and no option of "
+                 "the field; the field keeps \"%2\".")
+                  .arg(text, Q(type == PDF_FIELDTYPE_CHECKBOX || type == PDF_FIELDTYPE_RADIOBUTTON
+                                   ? m_pWidget->GetWidgetExportValue()
+                                   : field->GetFieldValue()));
+    m_pOptionValueCombo->setToolTip(reason);
+    m_pOptionValueCombo->TextColorChange();
+    if (!reason.isEmpty()) {
+      SetComboTextColour(m_pOptionValueCombo, true);
+      if (m_pOptionValueCombo->isVisible())
+        QToolTip::showText(
+            m_pOptionValueCombo->mapToGlobal(QPoint(0, m_pOptionValueCombo->height())), reason,
+            m_pOptionValueCombo);
+    }
+    return;
+  }
+  m_pOptionValueCombo->setToolTip(QString());
+  QString code = m_pOptionValueCombo->itemData(entry).toString();
+  vx_wstring value = W(code);
   if (type == PDF_FIELDTYPE_COMBOBOX || type == PDF_FIELDTYPE_LISTBOX) {
     if (value.IsEmpty()) {
       // No code: no option is selected.

@@ -26,6 +26,10 @@ class VexoFieldReplaceDialog : public CQV_Dialog {
   // "old -> new" lines.
   QStringList GetReplaced() const { return m_Replaced; }
   QStringList GetRefused() const { return m_Refused; }
+  // Why the last replace left names alone, one line per reason, as the
+  // dialog shows them while it stays open.
+  QStringList GetReasons() const { return m_Reasons; }
+  QLabel* GetReasonLabel() const { return m_pReason; }
 
   // The work of the replace button on a document; the number of fields
   // renamed.
@@ -41,8 +45,10 @@ class VexoFieldReplaceDialog : public CQV_Dialog {
   QLineEdit* m_pReplace;
   QPushButton* m_pReplaceButton;
   QPushButton* m_pCancelButton;
+  QLabel* m_pReason;
   QStringList m_Replaced;
   QStringList m_Refused;
+  QStringList m_Reasons;
 };
 
 #endif  // TEMPLATECONFIG_FIELD_REPLACE_DIALOG_H

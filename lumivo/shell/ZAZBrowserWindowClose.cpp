@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "Lumivo.h"
+#include "TemplateConfig.h"
+#include "TemplateConfigActiveX.h"
 #include "VexoReaderActiveX.h"
 #include "WebOfficeActiveX.h"
 #include "ZAZBrowserWindow.h"
@@ -93,6 +95,21 @@ void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
   m_bCloseRunning = true;
   QPointer<ZAZBrowserWindow> self(this);
   qDebug("\nZAZBrowserWindow::closeEvent: closing=%s-----------begin", closing);
+  // A designer's unsaved template is an unsaved document of the client: the
+  // person is asked about it, and a template that cannot be saved keeps
+  // the client open.
+  if (TemplateConfig* designer = m_pConfig ? m_pConfig->GetTemplateConfig() : nullptr) {
+    if (!designer->SettleBeforeClientClose()) {
+      if (!self) return;
+      RF_Log(RF_LOG_GENERAL,
+             "ZAZBrowserWindow::closeEvent: a template is not saved, the client "
+             "stays open");
+      m_bCloseRunning = false;
+      event->ignore();
+      return;
+    }
+    if (!self) return;
+  }
   StopLocalTimeWatcher();
 
   // From here on failed saves show no message box.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -486,6 +490,44 @@ TEST(FieldReplace, LocksAndEntriesFollowAndRefusalsLeaveThem) {
 }  // namespace
 
 namespace {
+
+// The dialog as a person types into it: a refused rename keeps it open with
+// the reason, a done one closes it.
+TEST(FieldReplace, TheDialogSaysWhyItRenamedNothing) {
+  struct row {
+    const char* name;
+    const char* source;
+    const char* target;
+    bool closes;
+    const char* reason;
+  } rows[] = {
+      {"another field's name", "a", "b", false,
+       "a is not renamed: b is the name of another field."},
+      {"an empty part", "a", "", false, "a would become \"\", a name with an empty part."},
+      {"no such name", "zz", "y", false, "No field name contains \"zz\"."},
+      {"renamed", "a", "c", true, ""},
+  };
+  for (const row& w : rows) {
+    SCOPED_TRACE(w.name);
+    form f;
+    f.pages = {"/MediaBox [0 0 200 600]"};
+    f.fields = {{"a", "Tx", "", {Box(0)}}, {"b", "Tx", "", {Box(1)}}};
+    rig r(f, "replace_dialog.pdf");
+    ASSERT_NE(r.d.doc, nullptr);
+    ASSERT_EQ(r.d.reader.GetCurrentDocument(), r.d.doc);
+    VexoFieldReplaceDialog dialog(&r.d.reader, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(dialog.GetSourceEdit(), QString::fromUtf8(w.source));
+    QTest::keyClicks(dialog.GetReplaceEdit(), QString::fromUtf8(w.target));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("replacePushButton"), Qt::LeftButton);
+    EXPECT_EQ(w.closes, !dialog.isVisible());
+    EXPECT_EQ(w.closes, dialog.result() == QDialog::Accepted);
+    EXPECT_EQ(!w.closes, dialog.GetReasonLabel()->isVisible());
+    EXPECT_EQ(dialog.GetReasonLabel()->text().toStdString(), w.closes ? "" : w.reason);
+    EXPECT_EQ(w.closes, r.d.doc->IsModified() != 0);
+  }
+}
 
 TEST(RenameStep, ARefusedRenameLeavesLocksAndEntries) {
   form f;

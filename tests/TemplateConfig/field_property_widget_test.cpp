@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -731,6 +732,72 @@ TEST(PageRotate, StoredValueInheritedAndUnnormalised) {
   const int expected[] = {180, -90, 0};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(expected[i], CRF_Utility::GetPageRotate(d.doc->GetPage(i))) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes that take no typing look so: out of the tab order, with a tip
+// that says why, and greyed.
+TEST(FieldPropertyPanel, ReadOnlyBoxesSayTheyAreReadOnly) {
+  designer d("readonly.pdf");
+  ASSERT_NE(d.doc, nullptr);
+  d.Select(L"txt");
+  for (P::PropertyItem item : {P::ExportNameItem, P::TypeItem}) {
+    FieldLineEdit* edit = d.Editor<FieldLineEdit>(item);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(Qt::NoFocus, edit->focusPolicy());
+    EXPECT_TRUE(edit->toolTip().startsWith("Read-only")) << edit->toolTip().toStdString();
+    EXPECT_TRUE(edit->styleSheet().contains("background")) << "not greyed";
+  }
+  EXPECT_FALSE(d.Editor<FieldLineEdit>(P::AltNameItem)->isReadOnly());
+}
+
+}  // namespace
+
+namespace {
+
+// An option value typed into the property table and confirmed with Return:
+// the field's own option is taken; anything else is refused in red with
+// the reason, and the field keeps its value (the box took the text in as
+// an entry of its own, which once emptied the field).
+TEST(FieldPropertyPanel, ATypedOptionValueIsTakenOrRefusedVisibly) {
+  designer d("typed_option.pdf");
+  ASSERT_NE(d.doc, nullptr);
+  d.panel->resize(400, 900);
+  d.panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.panel.get()));
+  QApplication::setActiveWindow(d.panel.get());
+  d.Select(L"cmb");
+  FieldCombox* combo = d.Editor<FieldCombox>(P::OptionValueItem);
+  ASSERT_NE(combo, nullptr);
+  auto type = [&](const QString& text) {
+    combo->setFocus();
+    QTest::qWait(20);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), text);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QTest::qWait(20);
+  };
+  auto red = [&]() { return combo->palette().color(QPalette::Text) == QColor(Qt::red); };
+  type("Paris");
+  EXPECT_EQ(0, d.Modified()) << "the refused text changed the field";
+  EXPECT_TRUE(red());
+  EXPECT_TRUE(combo->toolTip().contains("Not saved: \"Paris\"")) << combo->toolTip().toStdString();
+  EXPECT_TRUE(combo->toolTip().contains("keeps \"2\"")) << combo->toolTip().toStdString();
+  for (int i = 0; i < combo->count(); ++i)
+    EXPECT_TRUE(combo->itemData(i).isValid()) << "a typed entry stayed: " << i;
+  d.Save();
+  EXPECT_EQ("u:2", Str(d.Object(14)["/V"])) << "the saved value went";
+  // One of the field's own options, by its shown text.
+  type("Male");
+  EXPECT_EQ(1, d.Modified());
+  EXPECT_FALSE(red());
+  EXPECT_TRUE(combo->toolTip().isEmpty());
+  d.Save();
+  EXPECT_EQ("u:1", Str(d.Object(14)["/V"]));
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST_F(UrlTest, RefusedUploadLeavesTheTemplateToUpload) {
   bool finished = false;
   QObject::connect(window, &TemplateConfig::uploadFinished,
                    [&](const QString&, bool) { finished = true; });
-  ASSERT_TRUE(window->Save());
+  // The save answers the server's refusal, not the transfer's start.
+  EXPECT_FALSE(window->Save());
   ASSERT_TRUE(tcfix::WaitFor([&] { return finished; }));
   EXPECT_EQ(1, doc->m_bUploadNeeded);
   EXPECT_EQ(QString("form.pdf*"), Title(doc));

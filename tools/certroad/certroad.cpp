@@ -40,26 +40,78 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: certroad [--font F] [--size N] [--apply URL --upload URL] [--password P]\n"
+    "                [--ca FILE] [--timeout MS] [--app-folder DIR] [--repeat N]\n"
+    "                [--pfx-repeat N] [--allow-plain-login] USER.json\n"
+    "       certroad [--app-folder DIR] --set-enrol-password  (password on stdin)\n";
+
 int Usage() {
-  fprintf(stderr,
-          "usage: certroad [--font F] [--size N] [--apply URL --upload URL] [--password P]\n"
-          "                [--ca FILE] [--timeout MS] [--app-folder DIR] [--repeat N]\n"
-          "                [--pfx-repeat N] [--allow-plain-login] USER.json\n"
-          "       certroad [--app-folder DIR] --set-enrol-password  (password on stdin)\n");
+  fputs(kUsage, stderr);
   return 2;
 }
 
-bool ReadUser(const QString& path, TabrixUserRecord& record) {
+int Help() {
+  fputs(kUsage, stdout);
+  fputs(
+      "\nMakes one user's certificate request (printed as PEM, never the key) and,\n"
+      "with --apply and --upload, enrols it at the authority and uploads the\n"
+      "certificate and its PKCS#12 file.\n"
+      "\n"
+      "USER.json is one JSON object; its members (text unless said):\n"
+      "  CommonName    the user's name, 1 to 64 characters; also drawn as the seal\n"
+      "  CID           the user's id at the authority (--apply/--upload): no quotes,\n"
+      "                apostrophes, slashes, backslashes, line breaks or NUL\n"
+      "  CountryName   two-letter country code (ISO 3166), e.g. FR\n"
+      "  ProvinceName, LocalityName   at most 128 characters each\n"
+      "  OrgName, OrgUnitName         at most 64 characters each\n"
+      "  EmailAddress  at most 255 characters\n"
+      "  fontSize      number: the seal's font size in points (else --size)\n"
+      "  password      the PKCS#12 password the batch maker uses (certroad: --password)\n"
+      "Empty or absent members but CommonName are left out of the request.\n"
+      "\n"
+      "Options:\n"
+      "  --font FAMILY --size POINTS   seal-mask font (default: the system's, 22)\n"
+      "  --apply URL --upload URL      enrol and upload (without them: the request only)\n"
+      "  --password TEXT               PKCS#12 password (default: a new random one)\n"
+      "  --ca FILE                     trust this authority's PEM too (TLS)\n"
+      "  --timeout MS                  each exchange's limit\n"
+      "  --app-folder DIR              the application folder (default: a scratch one)\n"
+      "  --allow-plain-login           the enrolment login also over http, for this run\n"
+      "  --repeat N                    make N requests and report the time per request\n"
+      "  --pfx-repeat N                also pack N PKCS#12 files of the first request's key\n"
+      "  --set-enrol-password          store the enrolment password read from stdin\n"
+      "\n"
+      "Exit status: 0 done, 1 a step failed (the step and the reason on stderr),\n"
+      "2 the command line or the user file is wrong.\n",
+      stdout);
+  return 0;
+}
+
+// The user file's record; false with the reason in `why`.
+bool ReadUser(const QString& path, TabrixUserRecord& record, QString& why) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.exists()) {
+    why = QStringLiteral("no such file");
+    return false;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    why = QStringLiteral("cannot be read: %1").arg(file.errorString());
+    return false;
+  }
   QByteArray text = file.readAll();
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value user;
   std::string errors;
-  if (!reader->parse(text.constData(), text.constData() + text.size(), &user, &errors) ||
-      !user.isObject())
+  if (!reader->parse(text.constData(), text.constData() + text.size(), &user, &errors)) {
+    why = QStringLiteral("is not JSON: %1").arg(QString::fromStdString(errors).trimmed());
     return false;
+  }
+  if (!user.isObject()) {
+    why = QStringLiteral("is not a JSON object (see --help for its members)");
+    return false;
+  }
   record = Tabrix_RecordFromJson(user);
   if (user["fontSize"].isNumeric()) record.insert("fontSize", user["fontSize"].asFloat());
   return true;
@@ -106,6 +158,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     bool more = i + 1 < args.size();
+    if (arg == "--help" || arg == "-h") return Help();
     if (arg == "--font" && more)
       font = args[++i];
     else if (arg == "--size" && more)
@@ -159,8 +212,20 @@ int main(int argc, char** argv) {
   }
   if (userPath.isEmpty() || repeat < 1) return Usage();
   TabrixUserRecord record;
-  if (!ReadUser(userPath, record)) {
-    fprintf(stderr, "certroad: %s is not a user object\n", qPrintable(userPath));
+  QString why;
+  if (!ReadUser(userPath, record, why)) {
+    fprintf(stderr, "certroad: %s: %s\n", qPrintable(userPath), qPrintable(why));
+    return 2;
+  }
+  // What the request or the authority would refuse is said before any key
+  // is made, with the member it is about.
+  why = Tabrix_UserRecordProblem(record);
+  if (why.isEmpty() && (!applyUrl.isEmpty() || !uploadUrl.isEmpty())) {
+    const QString cid = Tabrix_CIDProblem(record.value("CID").toString());
+    if (!cid.isEmpty()) why = QStringLiteral("CID %1 (see --help)").arg(cid);
+  }
+  if (!why.isEmpty()) {
+    fprintf(stderr, "certroad: %s: %s\n", qPrintable(userPath), qPrintable(why));
     return 2;
   }
   if (!record.contains("fontSize")) record.insert("fontSize", size);
@@ -206,18 +271,26 @@ int main(int argc, char** argv) {
   QString cid = record.value("CID").toString();
   if (password.isEmpty()) password = Tabrix_GenernateRandomPWD(settings.passwordLength);
   QByteArray cert, pfx;
+  TabrixExchangeExtras exchange;
   code = Tabrix_IsSafeCID(cid) ? TABRIX_OK : TABRIX_ERR_USER;
   if (code == TABRIX_OK)
-    code = Tabrix_ApplyCertificate(&manager, applyUrl, cid, csr, cert, settings);
-  fprintf(stderr, "apply: %d\n", code);
+    code = Tabrix_ApplyCertificate(&manager, applyUrl, cid, csr, cert, settings, &exchange);
+  if (code == TABRIX_OK)
+    fprintf(stderr, "apply: %d\n", code);
+  else
+    fprintf(stderr, "apply: %d %s\n", code, qPrintable(exchange.problem));
   if (code == TABRIX_OK) {
     code = Tabrix_MakePfx(cert, privateKey, password, pfx);
     fprintf(stderr, "pfx: %d\n", code);
   }
   OPENSSL_cleanse(privateKey.data(), static_cast<size_t>(privateKey.size()));
   if (code == TABRIX_OK) {
-    code = Tabrix_UploadCert(&manager, uploadUrl, cid, cert, pfx, password, settings);
-    fprintf(stderr, "upload: %d\n", code);
+    exchange = TabrixExchangeExtras();
+    code = Tabrix_UploadCert(&manager, uploadUrl, cid, cert, pfx, password, settings, &exchange);
+    if (code == TABRIX_OK)
+      fprintf(stderr, "upload: %d\n", code);
+    else
+      fprintf(stderr, "upload: %d %s\n", code, qPrintable(exchange.problem));
   }
   fprintf(stderr, "result=%d %s\n", code, qPrintable(Tabrix_ErrorMessage(code)));
   return code == TABRIX_OK ? 0 : 1;

@@ -421,10 +421,12 @@ TEST_F(DesignerPage, RadioExportValueShowsInTheFieldList) {
   EXPECT_EQ(ListItem("sex", 1)->text(0), QStringLiteral("2"));
 }
 
-// A new text typed into the option value box and confirmed with Enter
-// joins the list without a code and commits the empty code: the check box
-// is on as "Yes", so is the radio button, the combo box has no selection.
-TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
+// A new text typed into the option value box and confirmed with Enter is
+// no code of the list and no option of the field: it is refused where the
+// person looks (red, with the reason) and every field keeps its value, on
+// the screen and in the saved file. (It once joined the list without a
+// code and emptied the fields while the box showed the text.)
+TEST_F(DesignerPage, TypedOptionValueIsRefusedVisiblyAndChangesNothing) {
   // The text is typed on the display's keyboard, through the X server.
   ASSERT_TRUE(vxtest::RequireTool("xdotool"));
   ASSERT_NO_FATAL_FAILURE(OpenFromPage());
@@ -460,15 +462,15 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
     ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}));
     // Return ends the edit: the box lets the focus go.
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !value->hasFocus(); }, 30000));
-    // The last entry, current, without a code.
-    ASSERT_EQ(value->count(), before + 1);
-    EXPECT_EQ(value->currentIndex(), before);
-    EXPECT_EQ(value->itemText(before), QStringLiteral("typed by hand"));
-    EXPECT_FALSE(value->itemData(before).isValid());
+    // No entry without a code stays; the text shows, red, with the reason.
+    EXPECT_EQ(value->count(), before);
     EXPECT_EQ(value->currentText(), QStringLiteral("typed by hand"));
+    EXPECT_EQ(value->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_TRUE(value->toolTip().startsWith(QStringLiteral("Not saved: \"typed by hand\"")))
+        << value->toolTip().toStdString();
   }
-  EXPECT_EQ(WidgetOf("mark")->GetWidgetExportValue(), vx_wstring(L"Yes"));
-  EXPECT_EQ(WidgetOf("sex", 0)->GetWidgetExportValue(), vx_wstring(L"Yes"));
+  EXPECT_EQ(WidgetOf("mark")->GetWidgetExportValue(), vx_wstring(L"A"));
+  EXPECT_EQ(WidgetOf("sex", 0)->GetWidgetExportValue(), vx_wstring(L"1"));
   EXPECT_EQ(WidgetOf("sex", 1)->GetWidgetExportValue(), vx_wstring(L"2"));
 
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/typed.pdf";
@@ -478,8 +480,8 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
   QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
   ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
-  // qpdf reads the saved file: the check box's on state is "Yes" and "A"
-  // is gone; the combo box has no value.
+  // qpdf reads the saved file: the check box's on state is still "A"; the
+  // combo box keeps its value.
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
   const QJsonObject objects =
       formbuild::QpdfJson(target.toStdString(), "--json-key=qpdf")["qpdf"].toArray()[1].toObject();
@@ -498,11 +500,12 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
               deref(deref(objects[widget].toObject()["value"]).toObject()["/AP"]).toObject()["/N"])
               .toObject()
               .keys();
-      EXPECT_TRUE(states.contains("/Yes")) << states.join(' ').toStdString();
-      EXPECT_FALSE(states.contains("/A")) << states.join(' ').toStdString();
+      EXPECT_TRUE(states.contains("/A")) << states.join(' ').toStdString();
+      EXPECT_FALSE(states.contains("/Yes")) << states.join(' ').toStdString();
     } else if (o["fullname"].toString() == "site") {
       sawSite = true;
-      EXPECT_TRUE(o["value"].toString().isEmpty()) << QJsonDocument(o).toJson().constData();
+      EXPECT_EQ(o["value"].toString(), QStringLiteral("u:2"))
+          << QJsonDocument(o).toJson().constData();
     }
   }
   EXPECT_TRUE(sawMark && sawSite) << QJsonDocument(fields).toJson().constData();

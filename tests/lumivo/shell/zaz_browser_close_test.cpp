@@ -1,17 +1,21 @@
 // The browser window's close sequence in this process: the modified form is
 // saved before the page's exit script runs (qpdf reads the result), a page
 // that never answers is left after the bound, a second close during the
-// wait is ignored, and afterwards no channel lists an object. Also the
+// wait is ignored, and afterwards no channel lists an object. A designer's
+// unsaved template is asked for and stops the close when it cannot be
+// saved. Also the
 // window's event log and screen orientation signals.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -25,15 +29,22 @@
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "Lumivo.h"
+#include "TemplateConfig.h"
+#include "TemplateConfigActiveX.h"
 #include "VexoReaderActiveX.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZWebView.h"
+#include "framework/base/rf_file.h"
 #include "framework/reader/rf_app.h"
+#include "framework/storage/rf_autosave.h"
 #include "lumivo_settings.h"
 #include "test_support.h"
+#include "zaz_stand_in.h"
 
 namespace {
 
@@ -369,4 +380,208 @@ TEST(ShellWindowEvents, OrientationEventsAndTheScreenSlot) {
   ASSERT_EQ(landscapes.count(), 1);
   EXPECT_TRUE(landscapes.first().first().toBool());
   delete w;
+}
+
+namespace {
+
+// Answers the client's message boxes as a person would, one button per box
+// in turn, and keeps what each said and a picture of the first ones.
+struct box_answerer {
+  explicit box_answerer(std::deque<QMessageBox::StandardButton> buttons, const QString& shots)
+      : m_buttons(std::move(buttons)), m_shots(shots) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+      QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts << box->text() + QStringLiteral(": ") + box->informativeText();
+      if (!m_shots.isEmpty())
+        box->grab().save(m_shots + QStringLiteral("-%1.png").arg(texts.size()));
+      const QMessageBox::StandardButton b =
+          m_buttons.empty() ? QMessageBox::Cancel : m_buttons.front();
+      if (!m_buttons.empty()) m_buttons.pop_front();
+      if (QAbstractButton* button = box->button(b))
+        button->click();
+      else
+        box->reject();
+    });
+    m_timer.start(100);
+  }
+  void Stop() { m_timer.stop(); }
+  QStringList texts;
+
+ private:
+  std::deque<QMessageBox::StandardButton> m_buttons;
+  QString m_shots;
+  QTimer m_timer;
+};
+
+// A one-page template with one text field, written for the test.
+std::string WriteTemplate(const std::string& path) {
+  const std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 5 0 R >> >> >> >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (site) /Rect [20 200 200 230] /P 3 0 R "
+      "/DA (/Helv 10 Tf 0 g) >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Producer (test) >>"};
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
+         " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return std::string();
+  file.write(pdf.data(), static_cast<qint64>(pdf.size()));
+  return path;
+}
+
+int Uploads(const nettest::StandIn& server) {
+  int n = 0;
+  for (const QJsonObject& r : server.Requests()) n += r["path"].toString() == "/upload";
+  return n;
+}
+
+}  // namespace
+
+// The designer's unsaved template is an unsaved document of the client: the
+// close asks for it, uploads it when told to, and stays open (with the
+// changes kept) when it cannot be saved.
+TEST(ShellClose, AnUnsavedTemplateIsAskedForAndStopsTheCloseWhenItCannotBeSaved) {
+  ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+  const std::string served = WriteTemplate(vxtest::ScratchDir() + "/served-template.pdf");
+  ASSERT_FALSE(served.empty());
+  struct row {
+    const char* name;
+    bool saveAddress;
+    bool serverTakes;
+    std::deque<QMessageBox::StandardButton> buttons;
+    bool closes;
+    int uploads;
+    int boxes;
+    const char* said;  // in the last box
+  } rows[] = {
+      {"no save address",
+       false,
+       true,
+       {QMessageBox::Save, QMessageBox::Ok},
+       false,
+       0,
+       2,
+       "could not be saved: it has no save address"},
+      {"server refuses",
+       true,
+       false,
+       {QMessageBox::Save, QMessageBox::Ok},
+       false,
+       1,
+       2,
+       "could not be saved"},
+      {"cancel", true, true, {QMessageBox::Cancel}, false, 0, 1, "has changes that are not saved"},
+      {"uploaded", true, true, {QMessageBox::Save}, true, 1, 1, "has changes that are not saved"},
+      {"given up",
+       false,
+       true,
+       {QMessageBox::Discard},
+       true,
+       0,
+       1,
+       "has changes that are not saved"},
+  };
+  QDir().mkpath(QString::fromUtf8(VX_SHELL_SHOTS));
+  const QString shots = QString::fromUtf8(VX_SHELL_SHOTS) + "/template-close";
+  StoreExitWait(QStringLiteral("2000"));
+  // As the client runs: failed uploads go to the page, not into boxes.
+  struct embedded {
+    embedded() { CRF_App::Get()->m_bEmbedded = 1; }
+    ~embedded() { CRF_App::Get()->m_bEmbedded = 0; }
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    nettest::StandIn server;
+    QJsonObject routes, form, upload, answer, script;
+    form["body_file"] = QString::fromStdString(served);
+    routes["/form.pdf"] = form;
+    if (r.serverTakes) {
+      answer["status"] = "success";
+      upload["json"] = answer;
+    } else {
+      upload["body"] = "not a success";
+    }
+    routes["/upload"] = upload;
+    script["routes"] = routes;
+    ASSERT_TRUE(server.Start(script));
+    message_capture lines;
+    exit_peer peer(true);
+    Lumivo lumivo;
+    embedded client;
+    QPointer<close_window> w = new close_window(&lumivo);
+    w->show();
+    ASSERT_TRUE(LoadExitPage(w, peer.Origin()));
+    TemplateConfigActiveX* config = w->GetConfig();
+    ASSERT_TRUE(config);
+    config->SetVisible(true);
+    config->put_SURL(r.saveAddress ? server.Url("/upload") : QString());
+    QSignalSpy ready(config, &TemplateConfigActiveX::documentReady);
+    ASSERT_TRUE(config->OpenURL(server.Url("/form.pdf")));
+    ASSERT_TRUE(ready.wait(20000));
+    TemplateConfig* designer = config->GetTemplateConfig();
+    CRF_Document* doc = designer->GetActivePDFFrame()->GetDocument();
+    doc->SetModified(1, 1);
+    ASSERT_TRUE(config->get_IsModified());
+
+    box_answerer person(r.buttons, shots + QLatin1Char('-') + QLatin1String(r.name));
+    w->close();
+    QTest::qWait(300);
+    EXPECT_EQ(r.closes, w.isNull()) << "the window " << (r.closes ? "stayed" : "went");
+    EXPECT_EQ(r.uploads, Uploads(server));
+    ASSERT_EQ(r.boxes, person.texts.size()) << person.texts.join(" | ").toStdString();
+    EXPECT_TRUE(
+        person.texts.first().contains("The template form.pdf has changes that are not saved"))
+        << person.texts.first().toStdString();
+    EXPECT_TRUE(person.texts.last().contains(QLatin1String(r.said)))
+        << person.texts.last().toStdString();
+    if (r.closes) {
+      EXPECT_EQ(peer.requests, 1) << "the close went on to the page's exit script";
+      EXPECT_EQ(lines.Count(QStringLiteral("close refused")), 0);
+    } else {
+      EXPECT_EQ(peer.requests, 0) << "a stopped close runs no exit script";
+      EXPECT_FALSE(w->IsCloseRunning());
+      EXPECT_TRUE(config->get_IsModified()) << "the edits are still there";
+      EXPECT_FALSE(CRF_App::Get()->m_bClosing);
+      if (r.boxes == 2) {
+        // Kept on this computer, where the next open finds them.
+        QString project, title, user, id;
+        RF_GetFileParams(CRF_App::Get()->m_URLFileParams.value(server.Url("/form.pdf")), project,
+                         title, user, id);
+        const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(id);
+        ASSERT_FALSE(record.isEmpty());
+        const std::string copy = (RF_GetAutoSaveFolder(id) + QLatin1Char('/') +
+                                  record.value(QStringLiteral("file_name")).toString())
+                                     .toStdString();
+        std::string out;
+        EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(copy), &out), 0) << out;
+        RF_ClearAutoSaveRecordsByFiledID(id);
+      }
+      // Given up now: the client closes.
+      person.Stop();
+      box_answerer again({QMessageBox::Discard}, QString());
+      w->close();
+      QTest::qWait(300);
+      EXPECT_TRUE(w.isNull());
+    }
+    CRF_App::Get()->m_bClosing = false;
+  }
+  std::printf("screenshots: %s-*.png\n", shots.toUtf8().constData());
+  StoreExitWait(QString());
 }

@@ -1,0 +1,299 @@
+// The designer's unsaved work: a template from the server is kept by the
+// end-signal rescue (its auto-save identity is registered when it opens),
+// a local one by the periodic keeping, and what was kept is offered when
+// the template opens again, coming back as unsaved changes of the
+// template itself. Judged by qpdf on the kept copies and saved files.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include "../../TemplateConfig/TemplateConfigActiveX.h"
+#include "../../TemplateConfig/field_replace_dialog.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_setting.h"
+#include "framework/form/rf_interform.h"
+#include "framework/reader/rf_rescue.h"
+#include "framework/storage/rf_autosave.h"
+#include "template_config_fixture.h"
+#include "zaz_stand_in.h"
+
+namespace {
+
+using tcfix::WindowTest;
+
+// The full names qpdf reads in the file; its warnings (a loop in the field
+// tree, exit status 3) still give the fields it reached.
+QStringList QpdfNames(const std::string& path) {
+  std::string out;
+  const int rc = vxtest::RunCommand(
+      "qpdf --json --json-key=acroform " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+  QStringList names;
+  if (rc != 0 && rc != 3) return names;
+  const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+  for (const QJsonValue& f : root["acroform"].toObject()["fields"].toArray())
+    names << f.toObject()["fullname"].toString();
+  return names;
+}
+
+// `count` text fields ("f0", "f1", ...) plus "txt"; with `cycle`, "txt"
+// also stands in a field tree that leads back to itself.
+std::string Template(const std::string& file, int count, bool cycle) {
+  formbuild::form f;
+  f.pages.push_back("/MediaBox [0 0 600 800]");
+  formbuild::field t;
+  t.name = "txt";
+  t.type = "Tx";
+  t.widgets.push_back(formbuild::W(0, 10, 10, 90, 30));
+  f.fields.push_back(t);
+  for (int i = 0; i < count; ++i) {
+    formbuild::field g;
+    g.name = "f" + std::to_string(i);
+    g.type = "Tx";
+    const float x = 10 + (i % 20) * 29, y = 40 + (i / 20 % 25) * 29;
+    g.widgets.push_back(formbuild::W(0, x, y, x + 25, y + 25));
+    f.fields.push_back(g);
+  }
+  if (cycle) {
+    const int inner = f.FirstExtraObject();
+    f.fields[0].extra = "/Kids [" + std::to_string(inner) + " 0 R]";
+    f.extraObjects.push_back("<< /T (inner) /Parent 6 0 R /Kids [6 0 R] >>");
+  }
+  return f.Write(file);
+}
+
+class KeepTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QDir(RF_KeptCopiesFolder()).removeRecursively();
+  }
+  void Serve(const std::string& served) {
+    QJsonObject routes, body, script;
+    body["body_file"] = QString::fromStdString(served);
+    routes["/form.pdf"] = body;
+    script["routes"] = routes;
+    ASSERT_TRUE(server.Start(script));
+  }
+  bool OpenFromServer() {
+    const int ready = Count("documentReady");
+    const std::wstring url = server.Url("/form.pdf").toStdWString();
+    if (!window->OpenURL(url.c_str(), L"")) return false;
+    return tcfix::WaitFor([&] { return Count("documentReady") > ready; });
+  }
+  // The person's edit: a field becomes "renamed" through the Field Replace.
+  int Rename(CRF_Document* doc, const QString& source = QStringLiteral("txt")) {
+    VexoFieldReplaceDialog dialog(window, nullptr);
+    return dialog.ReplaceInDocument(doc, source, QStringLiteral("renamed"));
+  }
+  // The next start of the client: a window of its own.
+  void Restart() {
+    delete window;
+    window = new tcfix::test_window();
+    window->SetFireFunc(&tcfix::Fire, &events);
+    window->resize(900, 600);
+    window->show();
+  }
+  QString FileId() const {
+    QString project, title, user, id;
+    RF_GetFileParams(m_pApp->m_URLFileParams.value(server.Url("/form.pdf")), project, title, user,
+                     id);
+    return id;
+  }
+
+  nettest::StandIn server;
+};
+
+TEST_F(KeepTest, AnEndSignalKeepsATemplateFromTheServerAndTheNextOpenOffersIt) {
+  struct row {
+    const char* name;
+    int fields;
+    bool cycle;
+    const char* edited;  // the field renamed
+  } rows[] = {{"small", 0, false, "txt"},
+              {"10,000 fields", 10000, false, "txt"},
+              // "txt" stands in the cycle, which the form refuses to rename.
+              {"cycled tree", 3, true, "f1"}};
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    server.Stop();
+    Serve(Template("served" + std::to_string(n++) + ".pdf", r.fields, r.cycle));
+    ASSERT_TRUE(OpenFromServer());
+    CRF_Document* doc = Active();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(1, Rename(doc, QLatin1String(r.edited)));
+    // What SIGTERM runs before the client ends by it.
+    EXPECT_EQ(1, RF_RescueOpenDocuments("a test end"));
+    const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(FileId());
+    ASSERT_FALSE(record.isEmpty()) << "no auto-save record for the template";
+    const std::string copy = (RF_GetAutoSaveFolder(FileId()) + QLatin1Char('/') +
+                              record.value(QStringLiteral("file_name")).toString())
+                                 .toStdString();
+    EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + copy + "' >/dev/null")) << copy;
+    EXPECT_TRUE(QpdfNames(copy).contains(QStringLiteral("renamed"))) << copy;
+
+    // The next start: the same template is offered back; Yes gives the
+    // designer the template with the changes, unsaved, to be uploaded.
+    Restart();
+    window->answers = {QMessageBox::Yes};
+    ASSERT_TRUE(OpenFromServer());
+    ASSERT_EQ(1u, window->boxes.size());
+    EXPECT_EQ(0u,
+              window->boxes[0].rfind("question Unsaved changes were kept: Changes to form.pdf", 0))
+        << window->boxes[0];
+    CRF_Document* back = Active();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsModified());
+    EXPECT_EQ(QString("form.pdf*"), Title(back));
+    CRF_InterForm* form = RF_GetInterForm(back, 1);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->GetField(L"renamed"));
+    EXPECT_FALSE(form->GetField(RF_QString2VXWS(QLatin1String(r.edited))));
+    // Refused the next time: the record goes, nothing is offered again.
+    Restart();
+    window->answers = {QMessageBox::No};
+    ASSERT_TRUE(OpenFromServer());
+    EXPECT_EQ(1u, window->boxes.size());
+    EXPECT_TRUE(RF_FindLastAutoSaveRecord(FileId()).isEmpty());
+    EXPECT_TRUE(RF_GetInterForm(Active(), 1)->GetField(RF_QString2VXWS(QLatin1String(r.edited))));
+    Restart();
+    ASSERT_TRUE(OpenFromServer());
+    EXPECT_TRUE(window->boxes.empty());
+    Restart();
+  }
+}
+
+TEST_F(KeepTest, PeriodicKeepingOfALocalTemplateComesBackAsItsOwnUnsavedChanges) {
+  m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "1");
+  const std::string file = Template("local.pdf", 2, false);
+  const QString path = QString::fromStdString(file);
+  ASSERT_TRUE(Open(file));
+  ASSERT_EQ(1, Rename(Active()));
+  // Left alone: the copy an end no handler sees (kill -9) leaves behind.
+  QVector<RF_KeptCopy> kept;
+  ASSERT_TRUE(tcfix::WaitFor(
+      [&] {
+        kept = RF_ListKeptCopies(RF_KeptCopiesFolder(), path);
+        return !kept.isEmpty();
+      },
+      20000))
+      << "no periodic copy";
+  const std::string copy = kept.first().copy.toStdString();
+  EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + copy + "' >/dev/null"));
+  EXPECT_TRUE(QpdfNames(copy).contains(QStringLiteral("renamed")));
+  EXPECT_TRUE(QpdfNames(file).contains(QStringLiteral("txt"))) << "the person's file is untouched";
+  // A kill leaves the copy and its note; a normal end would remove them, so
+  // they are set aside while this window goes.
+  const QString note = kept.first().note;
+  ASSERT_TRUE(QFile::copy(kept.first().copy, kept.first().copy + ".aside"));
+  ASSERT_TRUE(QFile::copy(note, note + ".aside"));
+  Restart();
+  EXPECT_FALSE(QFile::exists(kept.first().copy)) << "a normal end keeps no periodic copy";
+  ASSERT_TRUE(QFile::rename(kept.first().copy + ".aside", kept.first().copy));
+  ASSERT_TRUE(QFile::rename(note + ".aside", note));
+
+  window->answers = {QMessageBox::Yes};
+  ASSERT_TRUE(Open(file));
+  ASSERT_EQ(1u, window->boxes.size());
+  EXPECT_EQ(0u,
+            window->boxes[0].rfind("question Unsaved changes were kept: Changes to local.pdf", 0))
+      << window->boxes[0];
+  CRF_Document* doc = Active();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(path, RF_VXWS2QString(doc->GetFilePath().c_str())) << "the person's own file";
+  EXPECT_EQ(QString("local.pdf*"), Title(doc));
+  EXPECT_TRUE(doc->IsModified());
+  // Opening the file again finds this frame: one template, one frame.
+  ASSERT_TRUE(Open(file));
+  EXPECT_EQ(1, window->CountDocuments());
+  ASSERT_TRUE(window->Save());
+  EXPECT_EQ(QString("local.pdf"), Title(doc));
+  EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + file + "' >/dev/null"));
+  EXPECT_TRUE(QpdfNames(file).contains(QStringLiteral("renamed")));
+  EXPECT_FALSE(QpdfNames(file).contains(QStringLiteral("txt")));
+  tcfix::WaitFor([] { return false; }, 1500);
+  EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
+  EXPECT_FALSE(QFile::exists(kept.first().copy)) << "the copy goes once its changes are saved";
+  m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "15");
+}
+
+}  // namespace
+
+namespace {
+
+// config.SaveURL answers the server's outcome: a 200 whose body the
+// client does not take as success is a failure, and the page hears why.
+TEST_F(KeepTest, SaveUrlAnswersWhatTheServerDid) {
+  struct row {
+    const char* name;
+    QJsonObject answer;
+    bool uploaded;
+  } rows[] = {
+      {"taken", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}, true},
+      {"200, not a success", QJsonObject{{"body", "saved? no"}}, false},
+      {"500", QJsonObject{{"status", 500}, {"body", "no"}}, false},
+  };
+  m_pApp->m_bEmbedded = 1;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    server.Stop();
+    QJsonObject routes, body, script;
+    body["body_file"] = QString::fromStdString(Template("page.pdf", 0, false));
+    routes["/form.pdf"] = body;
+    routes["/upload"] = r.answer;
+    script["routes"] = routes;
+    ASSERT_TRUE(server.Start(script));
+    TemplateConfigActiveX config(false, nullptr);
+    TemplateConfig* designer = config.GetTemplateConfig();
+    std::vector<tcfix::fired_event> fired;
+    designer->SetFireFunc(&tcfix::Fire, &fired);
+    ASSERT_TRUE(config.OpenURL(server.Url("/form.pdf")));
+    ASSERT_TRUE(tcfix::WaitFor([&] { return designer->GetActivePDFFrame() != nullptr; }));
+    designer->GetActivePDFFrame()->GetDocument()->SetModified(1, 1);
+    const bool answer = config.SaveURL(server.Url("/upload"));
+    int uploads = 0;
+    for (const QJsonObject& q : server.Requests()) uploads += q["path"].toString() == "/upload";
+    EXPECT_EQ(1, uploads) << "the answer came before the upload reached the server";
+    EXPECT_EQ(r.uploaded, answer);
+    EXPECT_EQ(!r.uploaded, config.get_IsModified()) << "a failed upload stays to be sent";
+    int warnings = 0;
+    for (const tcfix::fired_event& e : fired) warnings += e.name == "warningMessageBox";
+    EXPECT_EQ(r.uploaded ? 0 : 1, warnings);
+    designer->GetActivePDFFrame()->GetDocument()->SetModified(0, 0);
+    designer->GetActivePDFFrame()->GetDocument()->m_bUploadNeeded = 0;
+  }
+  m_pApp->m_bEmbedded = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a changed template from the server that has nowhere to go (no
+// save address) keeps it open and says why: the page hears it as the
+// embedded designer's other failures.
+TEST_F(KeepTest, ClosingWithoutASaveAddressSaysWhy) {
+  Serve(Template("nowhere.pdf", 0, false));
+  m_pApp->m_bEmbedded = 1;
+  ASSERT_TRUE(OpenFromServer());
+  CRF_Document* doc = Active();
+  ASSERT_EQ(1, Rename(doc));
+  events.clear();
+  EXPECT_FALSE(window->Close(doc));
+  EXPECT_EQ(doc, Active()) << "the template stays open with its changes";
+  EXPECT_TRUE(doc->IsModified());
+  const QString said =
+      "The template form.pdf has changes that are not saved and no save address: it stays open.";
+  ASSERT_EQ(1, Count("warningMessageBox"));
+  for (const tcfix::fired_event& e : events) {
+    if (e.name == "warningMessageBox") {
+      EXPECT_EQ(said, e.args.value(0));
+    }
+  }
+  // The page shows it: no box holds the page's call.
+  EXPECT_TRUE(window->boxes.empty());
+  m_pApp->m_bEmbedded = 0;
+}
+
+}  // namespace
