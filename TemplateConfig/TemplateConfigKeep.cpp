@@ -255,6 +255,7 @@ void TemplateConfig::TakeRestored(CRF_Document* doc, const QString& keptCopy) {
   // them (and uploads a server template), a close asks.
   doc->SetModified(1, 1);
   if (FromServer(doc)) doc->SetUploadNeeded(1);
+  if (!keptCopy.isEmpty()) doc->NoteFileBehindKeptCopy(keptCopy);
   if (m_pKeep && !keptCopy.isEmpty()) m_pKeep->taken[doc->GetSerial()] = keptCopy;
 }
 

@@ -206,12 +206,7 @@ bool VexoReader::SaveFrameElsewhere(VexoPDFViewer* frame) {
 void VexoReader::AdoptKeptCopy(CRF_Document* doc, const QString& copy, const QString& own) {
   if (!doc) return;
   doc->SetFilePath(RF_QString2VXWS(own));
-  // The copy is the form as it stood plus the kept changes: written over
-  // the form only while the form is still what the copy started from.
-  if (!QFileInfo::exists(own) || RF_FileStartsWith(copy, own))
-    doc->NoteFileOnDisk();
-  else
-    doc->ForgetFileOnDisk();
+  doc->NoteFileBehindKeptCopy(copy);
   const QString name = QFileInfo(own).fileName();
   if (QMdiSubWindow* sub = findMdiSubWindow(doc)) sub->setWindowTitle(name);
   setWindowTitle(name);

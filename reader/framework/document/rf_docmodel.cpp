@@ -434,6 +434,14 @@ void CRF_Document::NoteFileOnDisk() {
   m_DiskStamp = path.IsEmpty() ? RF_FileStamp() : RF_ReadFileStamp(RF_VXWS2QString(path.c_str()));
 }
 
+void CRF_Document::NoteFileBehindKeptCopy(const QString& copy) {
+  const QString own = RF_VXWS2QString(GetFilePath().c_str());
+  if (own.isEmpty() || !QFileInfo::exists(own) || RF_FileStartsWith(copy, own))
+    NoteFileOnDisk();
+  else
+    ForgetFileOnDisk();
+}
+
 int CRF_Document::CheckFileOnDisk() const {
   const vx_wstring& path = GetFilePath();
   if (path.IsEmpty()) return RF_DISK_GONE;

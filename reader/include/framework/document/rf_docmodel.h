@@ -1051,6 +1051,11 @@ class CRF_Document : public CRF_Undo {
   // there says it changed (a kept copy that does not start with the form
   // as it stands now).
   void ForgetFileOnDisk() { m_DiskStamp = RF_FileStamp(); }
+  // After a kept copy was opened for the person's own file (the path the
+  // document now saves to): the copy is the form as it stood plus the kept
+  // changes, so the form may be written over only while it still is that
+  // (or is gone).
+  void NoteFileBehindKeptCopy(const QString& copy);
   // How the document's file on disk stands against what it read or wrote
   // (RF_DiskState).
   int CheckFileOnDisk() const;
