@@ -2065,7 +2065,13 @@ def group_focusalloc(vxview, sample, work):
                 wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
                     s) in s.windows() and focused_window(s))
                 s.x("key", "Return")
-                quit_window(s, s.window_titled(re.escape(copies[0])))
+                # Yes: the form with the kept changes, not saved yet; No on
+                # closing refuses them.
+                win = s.window_titled(r"^form\.pdf\*$")
+                hold_focus(s, win)
+                closing = ask_to_close(s, win, "ctrl+q", "the question on closing")
+                wait_for("the question to take the focus", lambda: focused_window(s) == closing)
+                answer_no(s)
                 s.exited()
             except Failure as e:
                 failures.append("%s: the next start did not offer the kept copy: %s" % (road, e))
