@@ -2,14 +2,18 @@
 // JSON, each signature's result code, statuses, change flags and the
 // changes listed after it.
 //
-//   vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf
+//   vxsigcheck [--trust BUNDLE.pem]... [--offline] [--crl-cache DIR] [--verify-all] file.pdf
 //
 // --trust adds the certificates and CRLs of a PEM bundle to the reader's
 // trust anchors; --offline asks no OCSP responder for any certificate the
 // verification touches (the signer's chain, the time-stamp authority's,
 // a responder's): revocation is then told by the bundle's CRLs, the
 // revocation data the file carries (the archival attribute, /DSS), the
-// certificates' CRL distribution points and the CRL cache; --verify-all verifies
+// certificates' CRL distribution points and, with --crl-cache, the CRL
+// cache; --crl-cache keeps the CRLs downloaded from distribution points in
+// DIR (a file per issuer, key and scope) and reads them there when the
+// points give none, as the reader does with its per-user folder (without
+// it nothing is kept); --verify-all verifies
 // through the collection's VerifyAll only and prints the codes and the
 // peak memory (for the benchmark). Exit codes: 0 every signature 0 or 5,
 // 1 some other verdict, 2 bad arguments or a file that does not open, 3 no
@@ -48,6 +52,7 @@
 #include "Signature/SG_VerifyResult.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_openssl.h"
 #include "pdf/pdf_interform.h"
 
 namespace {
@@ -129,7 +134,8 @@ bool HasSignedField(CSG_Signatures* sigs) {
 }
 
 const char kUsage[] =
-    "usage: vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf\n"
+    "usage: vxsigcheck [--trust BUNDLE.pem]... [--offline] [--crl-cache DIR] [--verify-all]\n"
+    "                  file.pdf\n"
     "exit status: 0 every signature valid, 1 some signature not valid,\n"
     "             2 bad arguments or unreadable file, 3 no signature in the file\n";
 
@@ -146,11 +152,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> bundles;
   int offline = 0, verifyAll = 0;
   const char* file = nullptr;
+  const char* cache = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--trust") && i + 1 < argc) {
       bundles.push_back(argv[++i]);
     } else if (!strcmp(argv[i], "--offline")) {
       offline = 1;
+    } else if (!strcmp(argv[i], "--crl-cache") && i + 1 < argc && argv[i + 1][0]) {
+      cache = argv[++i];
     } else if (!strcmp(argv[i], "--verify-all")) {
       verifyAll = 1;
     } else if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
@@ -180,6 +189,7 @@ int main(int argc, char** argv) {
 #endif
   vx_context::Create();
   SG_InstallModule();
+  if (cache) RF_SetCRLCacheDir(QString::fromLocal8Bit(cache));
   int status = 0;
   {
     CRF_Reader reader;

@@ -834,6 +834,19 @@ STACK_OF(X509_CRL) * CandidateCRLs(X509_STORE* store, const RF_CarriedRevocation
 
 void FreeCRLs(STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); }
 
+// Adds `crl` (owned) to `list` unless the same list is there already;
+// true when added.
+bool AddCRL(STACK_OF(X509_CRL) * list, X509_CRL* crl) {
+  for (int i = 0; crl && i < sk_X509_CRL_num(list); ++i)
+    if (X509_CRL_match(sk_X509_CRL_value(list, i), crl) == 0) {
+      X509_CRL_free(crl);
+      return false;
+    }
+  if (crl && sk_X509_CRL_push(list, crl)) return true;
+  X509_CRL_free(crl);
+  return false;
+}
+
 // The issuer of `x` among `untrusted` and the certificates of `store`; a
 // reference the caller frees, or null.
 X509* IssuerAmong(X509* x, STACK_OF(X509) * untrusted, X509_STORE* store) {
@@ -985,12 +998,16 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
     if (round == 0) {
       bool added = false;
       for (const Untold* u : remaining) {
-        X509_CRL* crl = RF_CRL_download(u->cert, u->issuer, time);
-        if (!crl) crl = RF_CRL_cached(u->issuer, time);
-        if (crl && sk_X509_CRL_push(crls.get(), crl))
-          added = true;
-        else
-          X509_CRL_free(crl);
+        if (X509_CRL* crl = RF_CRL_download(u->cert, u->issuer, time)) {
+          added = AddCRL(crls.get(), crl) || added;
+          continue;
+        }
+        // The distribution points give none: every list of the issuer's
+        // name and key that the cache holds, OpenSSL choosing by scope.
+        STACK_OF(X509_CRL)* cached = RF_CRL_cached(u->issuer, time);
+        while (sk_X509_CRL_num(cached) > 0)
+          added = AddCRL(crls.get(), sk_X509_CRL_pop(cached)) || added;
+        sk_X509_CRL_free(cached);
       }
       if (added) continue;
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QtDebug>
 
 #include <memory>
@@ -27,6 +28,7 @@ namespace {
 
 std::mutex g_LimitsLock;
 RF_ExchangeLimits g_Limits;
+QString g_CacheDir;  // set by a tool; else the per-user folder
 
 struct BioFree {
   void operator()(BIO* b) const { BIO_free_all(b); }
@@ -227,25 +229,72 @@ X509_CRL* StoredCRL(X509_STORE_CTX* context, X509* issuer, const pdf_datetime* t
   return best;
 }
 
-// Keeps a downloaded CRL under its issuer-name hash; the previous file of
-// that name becomes "<name>.old".
-void SaveCRL(X509_CRL* crl) {
+// The cache file of a CRL: "<issuer-name hash>-<digest>.crl", the digest
+// (SHA-256, hex) over what makes one list per issuer, key and scope: the
+// issuer's name, the key that verified the list, its issuing distribution
+// point and whether it is a delta. A CA that rolled its key over keeps a
+// file per key, each scope its own; nothing of the list's own text
+// reaches the name. Empty when the digest cannot be made.
+QString CacheFileName(X509_CRL* crl, EVP_PKEY* key) {
+  unsigned char* name = nullptr;
+  unsigned char* spki = nullptr;
+  int nameSize = i2d_X509_NAME(X509_CRL_get_issuer(crl), &name);
+  int spkiSize = i2d_PUBKEY(key, &spki);
+  std::string scope;
+  int at = X509_CRL_get_ext_by_NID(crl, NID_issuing_distribution_point, -1);
+  if (const ASN1_OCTET_STRING* idp =
+          at >= 0 ? X509_EXTENSION_get_data(X509_CRL_get_ext(crl, at)) : nullptr)
+    scope.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(idp)),
+                 static_cast<size_t>(ASN1_STRING_length(idp)));
+  scope.push_back(X509_CRL_get_ext_by_NID(crl, NID_delta_crl, -1) >= 0 ? '\1' : '\0');
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestSize = 0;
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool made = nameSize > 0 && spkiSize > 0 && md &&
+              EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) &&
+              EVP_DigestUpdate(md.get(), name, static_cast<size_t>(nameSize)) &&
+              EVP_DigestUpdate(md.get(), spki, static_cast<size_t>(spkiSize)) &&
+              EVP_DigestUpdate(md.get(), scope.data(), scope.size()) &&
+              EVP_DigestFinal_ex(md.get(), digest, &digestSize);
+  OPENSSL_free(name);
+  OPENSSL_free(spki);
+  if (!made) return QString();
+  QByteArray hex =
+      QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(digestSize)).toHex();
+  return QString::asprintf("%08lx-",
+                           X509_NAME_hash_ex(X509_CRL_get_issuer(crl), nullptr, nullptr, nullptr)) +
+         QString::fromLatin1(hex) + QStringLiteral(".crl");
+}
+
+// Keeps a downloaded CRL, verified by `key`, in the cache: it replaces the
+// file of the same issuer, key and scope (the distribution point's list is
+// the CA's word now), and leaves the others, so that every current list of
+// the issuer stays at hand when its distribution points are down. Written
+// whole or not at all.
+void SaveCRL(X509_CRL* crl, EVP_PKEY* key) {
   QString folder = RF_CRL_cache_dir();
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
-  QString path =
-      folder + QString::asprintf("/%08lx.r0", X509_NAME_hash_ex(X509_CRL_get_issuer(crl), nullptr,
-                                                                nullptr, nullptr));
-  QString old = path + QStringLiteral(".old");
-  if (QFile::exists(path)) {
-    QFile::remove(old);
-    QFile::rename(path, old);
-  }
+  QString name = key ? CacheFileName(crl, key) : QString();
+  if (folder.isEmpty() || name.isEmpty() || !QDir().mkpath(folder)) return;
   BioPtr bio(BIO_new(BIO_s_mem()));
   if (!bio || !PEM_write_bio_X509_CRL(bio.get(), crl)) return;
   char* data = nullptr;
   long size = BIO_get_mem_data(bio.get(), &data);
+  QSaveFile file(folder + QLatin1Char('/') + name);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data, size) != size) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();
+}
+
+// The CRL in a cache file, when it is no larger than a download may be.
+X509_CRL* ReadCachedCRL(const QString& path) {
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly)) file.write(data, size);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  size_t cap = RF_GetExchangeLimits().maxCRL;
+  QByteArray bytes = file.read(static_cast<qint64>(cap) + 1);
+  if (static_cast<size_t>(bytes.size()) > cap) return nullptr;
+  return ParseCRL(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -260,7 +309,16 @@ RF_ExchangeLimits RF_GetExchangeLimits() {
   return g_Limits;
 }
 
+void RF_SetCRLCacheDir(const QString& folder) {
+  std::lock_guard<std::mutex> lock(g_LimitsLock);
+  g_CacheDir = folder;
+}
+
 QString RF_CRL_cache_dir() {
+  {
+    std::lock_guard<std::mutex> lock(g_LimitsLock);
+    if (!g_CacheDir.isEmpty()) return g_CacheDir;
+  }
   QString base = RF_GetAppDataDir();
   return base.isEmpty() ? QString() : base + QStringLiteral("/crls");
 }
@@ -291,26 +349,31 @@ bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time) {
 X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time) {
   if (!subject || !issuer) return nullptr;
   X509_CRL* crl = DownloadCRL(subject, issuer, time);
-  if (crl) SaveCRL(crl);
+  if (crl) SaveCRL(crl, X509_get0_pubkey(issuer));
   return crl;
 }
 
-X509_CRL* RF_CRL_cached(X509* issuer, const pdf_datetime* time) {
+STACK_OF(X509_CRL) * RF_CRL_cached(X509* issuer, const pdf_datetime* time) {
+  STACK_OF(X509_CRL)* found = sk_X509_CRL_new_null();
   QString folder = RF_CRL_cache_dir();
   EVP_PKEY* key = issuer ? X509_get0_pubkey(issuer) : nullptr;
-  if (folder.isEmpty() || !key) return nullptr;
-  QString path =
-      folder + QString::asprintf("/%08lx.r0", X509_NAME_hash_ex(X509_get_subject_name(issuer),
-                                                                nullptr, nullptr, nullptr));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  QByteArray bytes = file.read(static_cast<qint64>(RF_GetExchangeLimits().maxCRL) + 1);
-  X509_CRL* crl = ParseCRL(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-  if (crl && X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_subject_name(issuer)) == 0 &&
-      UsableCRL(crl, key, time))
-    return crl;
-  X509_CRL_free(crl);
-  return nullptr;
+  if (!found || folder.isEmpty() || !key) return found;
+  const X509_NAME* name = X509_get_subject_name(issuer);
+  QString prefix = QString::asprintf("%08lx", X509_NAME_hash_ex(name, nullptr, nullptr, nullptr));
+  // The files of the issuer's name, and the single file per name that
+  // earlier versions kept; a bounded number, each judged as a download.
+  QStringList files =
+      QDir(folder).entryList({prefix + QStringLiteral("-*.crl")}, QDir::Files, QDir::Name);
+  files.prepend(prefix + QStringLiteral(".r0"));
+  const int kMaxFiles = 64;
+  for (int i = 0; i < files.size() && i <= kMaxFiles; ++i) {
+    X509_CRL* crl = ReadCachedCRL(folder + QLatin1Char('/') + files[i]);
+    if (crl && X509_NAME_cmp(X509_CRL_get_issuer(crl), name) == 0 && UsableCRL(crl, key, time) &&
+        sk_X509_CRL_push(found, crl))
+      continue;
+    X509_CRL_free(crl);
+  }
+  return found;
 }
 
 int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
@@ -322,7 +385,7 @@ int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
   if (!crl) {
     crl = DownloadCRL(subject, issuer, time);
     if (!crl) return -2;
-    SaveCRL(crl);
+    SaveCRL(crl, X509_get0_pubkey(issuer));
   }
   int result = 0;
   X509_REVOKED* entry = nullptr;

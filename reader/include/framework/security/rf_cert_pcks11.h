@@ -214,7 +214,8 @@ class CRF_CertStore {
   // the judged time, OpenSSL choosing among them by issuer, key and scope
   // and judging their signature and critical extensions; for what they do
   // not tell, the file's OCSP answers; then a CRL from the certificate's
-  // distribution points, else the cached one; then, only with
+  // distribution points, else every cached one of the issuer's name and key
+  // (the store choosing by scope); then, only with
   // `onlineCheck`, the OCSP responder (offline, no responder is asked for
   // any certificate). Whatever source told the status, a CRL of the pool
   // or an OCSP answer of the file that shows a certificate revoked by its

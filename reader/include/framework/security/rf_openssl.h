@@ -26,7 +26,10 @@ struct RF_ExchangeLimits {
 void RF_SetExchangeLimits(const RF_ExchangeLimits& limits);
 RF_ExchangeLimits RF_GetExchangeLimits();
 
-// Folder of downloaded CRLs: "<per-user data folder>/crls".
+// Folder of downloaded CRLs: the one set (a tool's own), else
+// "<per-user data folder>/crls"; empty, none is kept. It holds a file per
+// issuer, key and scope, named by a digest of them.
+void RF_SetCRLCacheDir(const QString& folder);
 QString RF_CRL_cache_dir();
 
 // A CRL that can tell anything: issued before now and not past its
@@ -36,9 +39,11 @@ bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time);
 // A current CRL of `issuer` from the distribution points of `subject`,
 // kept in the CRL cache; null when no point answers with one.
 X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time);
-// The cached CRL of `issuer` when it is still current and signed by it;
-// null otherwise.
-X509_CRL* RF_CRL_cached(X509* issuer, const pdf_datetime* time);
+// Every cached CRL under the name of `issuer` that its key verifies and
+// that is current (RF_CRL_is_current), of any scope, for the verification
+// to choose from; an empty stack when there is none, null when it cannot
+// be made. The caller frees the stack and its CRLs.
+STACK_OF(X509_CRL) * RF_CRL_cached(X509* issuer, const pdf_datetime* time);
 // `subject` against a CRL of `issuer`, from the store of `context` or
 // downloaded from the subject's distribution points: 0 good (or revoked
 // only after `time`), -4 revoked, -2 no usable CRL. A CRL past its

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -337,6 +338,11 @@ TEST_F(Revocation, OversizedCrlIsRefused) {
   EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), -4);
 }
 
+// The cache keeps a file per issuer, key and scope, named by our own
+// digest after OpenSSL's name hash; a list downloaded again replaces its
+// file. When the distribution point gives none, the cached list tells; a
+// file of the single-file layout of earlier versions is read by the same
+// rules, and one that is no list of the issuer is ignored.
 TEST_F(Revocation, DownloadedCrlsAreCachedPerUser) {
   QString folder = QString::fromStdString(vxtest::ScratchDir());
   while (CRF_App::Get()) CRF_App::Destroy();
@@ -348,16 +354,44 @@ TEST_F(Revocation, DownloadedCrlsAreCachedPerUser) {
   ASSERT_EQ(certlab::Exec("openssl",
                           {"crl", "-hash", "-noout", "-in", s_Lab->Path("www/inter.crl")}, &hash),
             0);
-  QString file = cache + "/" + QString::fromLatin1(hash.trimmed()) + ".r0";
-  QFile::remove(file);
-  QFile::remove(file + ".old");
+  QString prefix = QString::fromLatin1(hash.trimmed());
+  auto files = [&] { return QDir(cache).entryList({prefix + "-*.crl"}, QDir::Files); };
   EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), 0);
-  EXPECT_TRUE(QFile::exists(file));
-  EXPECT_FALSE(QFile::exists(file + ".old"));
+  EXPECT_FALSE(files().isEmpty());
+  // The rest in a folder of its own, which other tests' labs (the same
+  // names, other keys) do not share.
+  RF_SetCRLCacheDir(QString::fromStdString(vxtest::ScratchDir()) + "/crls");
+  cache = RF_CRL_cache_dir();
+  QString legacy = cache + "/" + prefix + ".r0";
+  auto clear = [&] {
+    for (const QString& name : files()) QFile::remove(cache + "/" + name);
+    QFile::remove(legacy);
+  };
+  // "noocsp": its distribution point serves nothing, no responder.
+  EXPECT_EQ(Verify("noocsp.pem", "inter.pem", 0, 0), -4);
   EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), 0);
-  EXPECT_TRUE(QFile::exists(file + ".old"));
+  QStringList kept = files();
+  ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+  EXPECT_TRUE(QRegularExpression("^" + prefix + "-[0-9a-f]{64}\\.crl$").match(kept[0]).hasMatch())
+      << kept[0].toStdString();
+  EXPECT_FALSE(QFile::exists(legacy));
+  EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), 0);
+  EXPECT_EQ(files(), kept);
   QByteArray out;
-  EXPECT_EQ(certlab::Exec("openssl", {"crl", "-noout", "-in", file}, &out), 0) << out.constData();
+  EXPECT_EQ(certlab::Exec("openssl", {"crl", "-noout", "-in", cache + "/" + kept[0]}, &out), 0)
+      << out.constData();
+  EXPECT_EQ(Verify("noocsp.pem", "inter.pem", 0, 0), 0);
+  // The earlier layout: one file per issuer name.
+  clear();
+  ASSERT_TRUE(QFile::copy(s_Lab->Path("www/inter.crl"), legacy));
+  EXPECT_EQ(Verify("noocsp.pem", "inter.pem", 0, 0), 0);
+  QFile::remove(legacy);
+  ASSERT_TRUE(QFile::copy(s_Lab->Path("www/inter2.crl"), legacy));
+  EXPECT_EQ(Verify("noocsp.pem", "inter.pem", 0, 0), -4);
+  QFile::remove(legacy);
+  vxtest::WriteFile(legacy.toStdString(), "not a list");
+  EXPECT_EQ(Verify("noocsp.pem", "inter.pem", 0, 0), -4);
+  RF_SetCRLCacheDir(QString());
   CRF_App::Destroy();
 }
 

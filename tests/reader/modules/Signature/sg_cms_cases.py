@@ -8,9 +8,11 @@ sg_cms_cases.py pki DIR PORT
     makes the test PKI in DIR: a root, signers of every key and usage
     shape, CRLs of every scope and the trust bundles (see make_pki); the
     signers named dp* have their CRL distribution point on 127.0.0.1:PORT.
-sg_cms_cases.py store DIR PORT OCSP_PORT
+sg_cms_cases.py store DIR PORT OCSP_PORT ROLL_PORT
     after pki: the PKI of the store-rule cases (see make_store); its
-    responder-naming certificates name 127.0.0.1:OCSP_PORT.
+    responder-naming certificates name 127.0.0.1:OCSP_PORT, the cached
+    rollover's certificates the distribution point 127.0.0.1:ROLL_PORT
+    serving DIR/rolldp/www.
 sg_cms_cases.py sign DIR CASE SIGNED OUT
     writes the CMS signed data of CASE over the bytes in SIGNED to OUT
     (DER), and keeps both as DIR/cases/CASE.der and CASE.bin for the
@@ -243,7 +245,7 @@ def make_pki(d, port):
 TIME_STAMPING = ExtendedKeyUsageOID.TIME_STAMPING
 
 
-def make_store(d, crl_port, ocsp_port):
+def make_store(d, crl_port, ocsp_port, roll_port):
     """After make_pki: the certificates, CRLs, OCSP answers and bundles of
     the store-rule cases, all under the same root unless said.
       polca (requireExplicitPolicy 0, anyPolicy) issues nopolicy (no
@@ -263,6 +265,12 @@ def make_store(d, crl_port, ocsp_port):
         key, signed by the old), rolled (signed by the new key);
         rollold.crl and rollnew.crl under each key; roll_both.pem,
         roll_old.pem, roll_new.pem.
+      The cached rollover, its lists served by the point at ROLL_PORT
+        (rolldp/www, in DER; PEM copies here): rollcover (rollover's key and
+        name, signed by the old key, its point rollcold.crl), rollcold and
+        rollcrevoked (old key, point rollcold.crl), rollcnew and rollcnrevoked
+        (new key, point rollcnew.crl); rollcold.crl (old key) lists
+        rollcrevoked, rollcnew.crl (new key, newer) lists rollcnrevoked.
       direct_revoked.pem, direct_good.pem: trust.pem with the signer
         itself (revoked, good) trusted.
     ocsp/ holds the responder's index (arocsp and tsaocsp good), ca.pem and
@@ -274,7 +282,7 @@ def make_store(d, crl_port, ocsp_port):
     serial = [0x2000]
 
     def issue(name, issuer, issuer_key, key=None, kind="rsa2048", ku=None, eku=None, ca=False,
-              start=-1, end=30, exts=(), subject=None, aia=False, dp=None):
+              start=-1, end=30, exts=(), subject=None, aia=False, dp=None, dp_port=None):
         if key is None:
             key = make_key(kind, os.path.join(d, name + ".key"))
         serial[0] += 1
@@ -300,7 +308,8 @@ def make_store(d, crl_port, ocsp_port):
                 x509.UniformResourceIdentifier(ocsp_url))]), False)
         if dp:
             b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
-                [x509.UniformResourceIdentifier("http://127.0.0.1:%d/%s" % (crl_port, dp))],
+                [x509.UniformResourceIdentifier("http://127.0.0.1:%d/%s" % (dp_port or crl_port,
+                                                                           dp))],
                 None, None, None)]), False)
         for ext in exts:
             b = b.add_extension(ext, False)
@@ -403,6 +412,21 @@ def make_store(d, crl_port, ocsp_port):
     bundle("roll_both.pem", "rollroot.pem", "rollold.crl", "rollnew.crl")
     bundle("roll_old.pem", "rollroot.pem", "rollold.crl")
     bundle("roll_new.pem", "rollroot.pem", "rollnew.crl")
+    # The same rollover with lists only at a distribution point that goes
+    # down: then the CRL cache holds each key's list.
+    cover, _ = issue("rollcover", rollroot, old_key, key=new_key, ca=True, subject=roll_name,
+                     dp="rollcold.crl", dp_port=roll_port)
+    issue("rollcold", rollroot, old_key, dp="rollcold.crl", dp_port=roll_port)
+    crevoked, _ = issue("rollcrevoked", rollroot, old_key, dp="rollcold.crl", dp_port=roll_port)
+    issue("rollcnew", cover, new_key, dp="rollcnew.crl", dp_port=roll_port)
+    cnrevoked, _ = issue("rollcnrevoked", cover, new_key, dp="rollcnew.crl", dp_port=roll_port)
+    roll_www = os.path.join(d, "rolldp", "www")
+    os.makedirs(roll_www, exist_ok=True)
+    for c, name in ((crl("rollcold.crl", roll_name, old_key, age_minutes=60, revoked=[crevoked]),
+                     "rollcold.crl"),
+                    (crl("rollcnew.crl", roll_name, new_key, age_minutes=30,
+                         revoked=[cnrevoked]), "rollcnew.crl")):
+        open(os.path.join(roll_www, name), "wb").write(c.public_bytes(serialization.Encoding.DER))
     # Signers trusted as they are.
     bundle("direct_revoked.pem", "trust.pem", "revoked.pem")
     bundle("direct_good.pem", "trust.pem", "good.pem")
@@ -463,6 +487,10 @@ CASES = {
     "ar_garbage": [Signer("arcrl", crls=["garbage"], ocsps=["garbage"])],
     "arocsp": [Signer("arocsp")],
     "rolled": [Signer("rolled", extra=["rollover"])],
+    "rollcold": [Signer("rollcold")],
+    "rollcrevoked": [Signer("rollcrevoked")],
+    "rollcnew": [Signer("rollcnew", extra=["rollcover"])],
+    "rollcnrevoked": [Signer("rollcnrevoked", extra=["rollcover"])],
 }
 for _name in SIGNERS:
     CASES.setdefault(_name, [Signer(_name)])
@@ -596,7 +624,7 @@ def main(argv):
     elif argv[1] == "pki":
         make_pki(argv[2], int(argv[3]))
     elif argv[1] == "store":
-        make_store(argv[2], int(argv[3]), int(argv[4]))
+        make_store(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
     elif argv[1] == "sign":
         d, case, signed, out = argv[2:6]
         content = open(signed, "rb").read()

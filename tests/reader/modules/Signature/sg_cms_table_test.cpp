@@ -34,7 +34,8 @@ struct crl_server {
                                   {QString::fromStdString(Here() + "/sg_cms_cases.py"),
                                    QStringLiteral("serve"), QString::fromStdString(dir)});
   }
-  ~crl_server() {
+  ~crl_server() { Stop(); }
+  void Stop() {
     process.kill();
     process.waitForFinished(5000);
   }
@@ -84,10 +85,13 @@ std::string Field(const std::string& json, const std::string& key, const char* v
   return std::regex_search(json, m, re) ? m[1].str() : std::string();
 }
 
-reading Check(const std::string& pdf, const std::string& bundle, bool online) {
+// vxsigcheck's reading, with the CRL cache `cache` when given.
+reading Check(const std::string& pdf, const std::string& bundle, bool online,
+              const std::string& cache = std::string()) {
   reading r;
-  r.status = vxtest::RunCommand(Q(VX_VXSIGCHECK) + (online ? "" : " --offline") + " --trust " +
-                                    Q(bundle) + " " + Q(pdf) + " 2>/dev/null",
+  r.status = vxtest::RunCommand(Q(VX_VXSIGCHECK) + (online ? "" : " --offline") +
+                                    (cache.empty() ? "" : " --crl-cache " + Q(cache)) +
+                                    " --trust " + Q(bundle) + " " + Q(pdf) + " 2>/dev/null",
                                 &r.all);
   std::string code = Field(r.all, "code", "-?\\d+"), cert = Field(r.all, "cert_status", "-?\\d+");
   if (!code.empty()) r.code = std::stoi(code);
@@ -277,19 +281,24 @@ struct responder {
 };
 
 // The cases of the store rules: the lab's PKI with the certificates,
-// lists, answers and bundles of sg_cms_cases.py store.
+// lists, answers and bundles of sg_cms_cases.py store, and the cached
+// rollover's distribution point.
 struct store_lab {
   const lab& base;
   std::unique_ptr<responder> ocsp;
+  std::unique_ptr<crl_server> rolldp;
   explicit store_lab(const lab& l) : base(l) {
     std::string dir = l.Path("ocsp");
-    EXPECT_EQ(0, vxtest::RunCommand("mkdir -p " + Q(dir) + " " + Q(l.Path("tok"))));
+    EXPECT_EQ(0, vxtest::RunCommand("mkdir -p " + Q(dir) + " " + Q(l.Path("tok")) + " " +
+                                    Q(l.Path("rolldp/www"))));
     ocsp.reset(new responder(dir));
-    if (!ocsp->port || !l.server->port) return;
+    rolldp.reset(new crl_server(l.Path("rolldp")));
+    if (!ocsp->port || !rolldp->port || !l.server->port) return;
     std::string log;
     EXPECT_EQ(0, vxtest::RunCommand("python3 " + Q(Here() + "/sg_cms_cases.py") + " store " +
                                         Q(l.dir) + " " + std::to_string(l.server->port) + " " +
-                                        std::to_string(ocsp->port) + " 2>&1",
+                                        std::to_string(ocsp->port) + " " +
+                                        std::to_string(rolldp->port) + " 2>&1",
                                     &log))
         << log;
   }
@@ -362,13 +371,16 @@ bool Openssl(const lab& l, oracle which, const std::string& label, const std::st
 // signer's, the time-stamp authority's, a responder's) and the revocation
 // data the file carries. Each row runs offline with the stand-in responder
 // listening (it must hear nothing), online with it, and online with it
-// down; the readings are offline, online, online without responder.
+// down; the readings are offline, online, online without responder. The
+// cached rows read their lists with a CRL cache, from a distribution point
+// that serves them in the first mode only.
 TEST(SgCmsTable, StoreRulesBesideOpenssl) {
   const lab& l = Lab();
   ASSERT_NE(0, l.server->port) << "the CRL server did not start";
   ASSERT_FALSE(l.form.empty());
   static store_lab s(l);
   ASSERT_NE(0, s.ocsp->port) << "the OCSP stand-in did not start";
+  ASSERT_NE(0, s.rolldp->port) << "the rollover's distribution point did not start";
   const char* kRevoked = "identity is invalid";
   struct row {
     const char* label;
@@ -383,6 +395,7 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
     bool opensslAccepts;
     const char* why;  // when OpenSSL's answer and ours (online) differ
     const char* shown;
+    bool cached;  // read with the CRL cache, the rollover's point down after the first mode
   } rows[] = {
       // A CA requiring an explicit policy over a leaf without one.
       {"nopolicy",
@@ -739,6 +752,73 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        false,
        nullptr,
        "revocation status"},
+      // The same rollover with each key's list only at the distribution
+      // points: served once, then down, the cache keeps both keys' lists
+      // and each certificate verifies under its own key's. A revocation on
+      // the new key's list stands though the old key's list, which OpenSSL
+      // also takes for certificates under the new key (its own certificate
+      // is on their path), leaves it out; a newer list of the new key never
+      // hides one on the old key's.
+      {"roll_cache_old",
+       "rollcold",
+       "rollroot.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile rollcold.crl -CRLfile rollcnew.crl rollcold.pem",
+       true,
+       nullptr,
+       kVerified,
+       true},
+      {"roll_cache_new",
+       "rollcnew",
+       "rollroot.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted rollcover.pem -CRLfile rollcold.crl -CRLfile rollcnew.crl rollcnew.pem",
+       true,
+       nullptr,
+       kVerified,
+       true},
+      {"roll_cache_revoked",
+       "rollcrevoked",
+       "rollroot.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile rollcold.crl -CRLfile rollcnew.crl rollcrevoked.pem",
+       false,
+       nullptr,
+       kRevoked,
+       true},
+      {"roll_cache_new_revoked",
+       "rollcnrevoked",
+       "rollroot.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted rollcover.pem -CRLfile rollcold.crl -CRLfile rollcnew.crl rollcnrevoked.pem",
+       false,
+       nullptr,
+       kRevoked,
+       true},
       // The signer itself trusted, its issuer's list naming it.
       {"direct_revoked",
        "revoked",
@@ -772,14 +852,22 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
   const char* kModes[] = {"offline", "online", "online, responder down"};
   std::vector<std::string> pdfs;
   for (const row& r : rows) pdfs.push_back(s.Signed(r.label, r.cms, r.tsa, r.hours, r.dss));
-  // The responder is up for the first two modes of every row, then down.
+  // The responder is up for the first two modes of every row, then down;
+  // the rollover's distribution point for the first only.
   for (int mode = 0; mode < 3; ++mode) {
+    if (mode == 1) s.rolldp->Stop();
     if (mode == 2) s.ocsp->Stop();
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
       const row& r = rows[i];
       SCOPED_TRACE(std::string(r.label) + ", " + kModes[mode]);
       vxtest::WriteFile(s.ocsp->dir + "/requests.log", "");
-      reading got = Check(pdfs[i], l.Path(r.bundle), mode != 0);
+      vxtest::WriteFile(l.Path("rolldp/www.log"), "");
+      reading got = Check(pdfs[i], l.Path(r.bundle), mode != 0, r.cached ? l.Path("crlcache") : "");
+      if (r.cached && mode == 0) {
+        std::string log;
+        vxtest::ReadFile(l.Path("rolldp/www.log"), &log);
+        EXPECT_NE(std::string::npos, log.find(".crl")) << "the distribution point was not asked";
+      }
       EXPECT_EQ(r.code[mode], got.code) << got.all;
       EXPECT_EQ(r.cert[mode], got.cert) << got.all;
       int ts = std::stoi("0" + Field(got.all, "timestamp_status", "\\d+"));
