@@ -713,6 +713,13 @@ TEST(SgVerify, AppearanceTable) {
                                 "  }\n"
                                 "doc.save(scriptArgs[1], \"incremental\");\n"));
   const std::string cb = std::to_string(kCheckBox);
+  // "c" filled with 42 and a face of another tool's layout: what the face
+  // shows as text is the value.
+  const std::string kFill42 = "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"";
+  const std::string kCourierFace =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Resources << /Font << /Cour << /Type "
+      "/Font /Subtype /Type1 /BaseFont /Courier >> >> >> /Length 36 >>\nstream\nBT /Cour 10 Tf 0 "
+      "g 2 6 Td (42) Tj ET\nendstream";
   struct row {
     const char* name;
     // Increment operations; "reader:NAME=VALUE" fills a field through the
@@ -769,6 +776,51 @@ TEST(SgVerify, AppearanceTable) {
        {}},
       {"fill whose face adds a full stop",
        NewFace(TextFace("4.2")) + "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"c"},
+       {"c"}},
+
+      {"filled elsewhere: baseline lower, padded",
+       NewFace(TextFace("42", 6, 2)) + kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: 14 pt text", NewFace(TextFace("42", 2, 3, 14)) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: blue text",
+       NewFace(Face("BT /Helv 10 Tf 0 0 1 rg 2 6 Td (42) Tj ET")) + kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: a border",
+       NewFace(Face("q 0 G 1 w 0.5 0.5 79 19 re S Q BT /Helv 10 Tf 0 g 6 6 Td (42) Tj ET")) +
+           kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: centred", NewFace(TextFace("42", 34, 6)) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: Courier", NewFace(kCourierFace) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: another value centred (twin)",
+       NewFace(TextFace("43", 34, 6)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: the value beyond the rectangle (twin)",
+       NewFace(TextFace("42", 90, 6)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: white on white (twin)",
+       NewFace(Face("1 g 0 0 80 20 re f BT /Helv 10 Tf 1 g 34 6 Td (42) Tj ET")) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: too small to read (twin)",
+       NewFace(TextFace("42", 2, 6, 1.5f)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: the value beside a drawn mark (twin)",
+       NewFace(Face("BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET 40 4 12 12 re f")) + kFill42,
        1,
        {"c"},
        {"c"}},
@@ -2523,7 +2575,7 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
   auto choose = [&](int n) { return (int)(confuse() % (unsigned)n); };
   const char* retypes[] = {"/Type /Sig",  "/Type /Annot", "/FT /Sig",       "/Subtype /Widget",
                            "/Type /Page", "/Type /XRef",  "/Type /Catalog", "/Subtype /Form"};
-  const int objects[] = {1, 2, 3, 5, 6, 9};
+  const int objects[] = {1, 2, 3, 5, 6, 10};
   const char* unchanged[] = {"setkey 5 /MediaBox \"[0 0 300 300]\"", "setkey 2 /Count 1",
                              "setkey 3 /BaseFont /Helvetica", "setkey 1 /Pages \"2 0 R\"",
                              "setkey 6 /FT /Tx"};
