@@ -1,21 +1,25 @@
 #include "Signature/SG_ModifyDetector.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Signature/SG_AppearanceCheck.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
 #include "framework/base/rf_app_services.h"
+#include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_sigattack.h"
 #include "pdf/pdf_sigfield.h"
 #include "pdf/pdf_stream_acc.h"
+#include "vx/vx_dib.h"
 
 namespace {
 
@@ -309,6 +313,85 @@ bool Overlap(pdf_rect a, pdf_rect b) {
          std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
 }
 
+// Every object the drawing of `start` can read: not the page tree above
+// it, nor where its links and actions lead.
+void ReachDrawing(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+  std::vector<pdf_object*> stack;
+  if (start) stack.push_back(start);
+  while (!stack.empty()) {
+    pdf_object* obj = stack.back();
+    stack.pop_back();
+    if (!obj) continue;
+    if (obj->GetType() == PDFOBJ_REFERENCE) {
+      uint32_t n = RefNum(obj);
+      if (!n || !reached.insert(n).second) continue;
+      stack.push_back(obj->GetDirect());
+      continue;
+    }
+    if (obj->GetObjNum()) reached.insert(obj->GetObjNum());
+    if (obj->GetType() == PDFOBJ_STREAM) obj = static_cast<pdf_stream*>(obj)->GetDict();
+    if (!obj) continue;
+    if (obj->GetType() == PDFOBJ_ARRAY) {
+      pdf_array* array = static_cast<pdf_array*>(obj);
+      for (int i = 0; i < array->GetCount(); ++i) stack.push_back(array->GetElement(i));
+    } else if (obj->GetType() == PDFOBJ_DICTIONARY) {
+      pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
+      VX_POSITION pos = dict->GetStartPosition();
+      vx_string key;
+      while (pos) {
+        pdf_object* value = dict->GetNextElement(pos, key);
+        if (key == "Parent" || key == "P" || key == "Dest" || key == "A" || key == "AA" ||
+            key == "V" || key == "Kids")
+          continue;
+        stack.push_back(value);
+      }
+    }
+  }
+}
+
+// What page `page` draws from: itself, what its drawing reads, and what it
+// inherits from the nodes above it; of its annotations only their list and
+// the annotations themselves, which draw inside their own rectangles.
+void ReachPage(pdf_dictionary* page, std::unordered_set<uint32_t>& reached) {
+  if (!page) return;
+  if (page->GetObjNum()) reached.insert(page->GetObjNum());
+  VX_POSITION pos = page->GetStartPosition();
+  vx_string key;
+  while (pos) {
+    pdf_object* value = page->GetNextElement(pos, key);
+    if (key == "Parent") continue;
+    if (key != "Annots") {
+      ReachDrawing(value, reached);
+      continue;
+    }
+    if (RefNum(value)) reached.insert(RefNum(value));
+    pdf_array* annots = value ? value->GetArray() : nullptr;
+    for (int i = 0; annots && i < annots->GetCount(); ++i)
+      if (RefNum(annots->GetElement(i))) reached.insert(RefNum(annots->GetElement(i)));
+  }
+  pdf_dictionary* node = page->GetDict("Parent");
+  for (int depth = 0; node && depth < kMaxDepth; ++depth, node = node->GetDict("Parent")) {
+    if (node->GetObjNum()) reached.insert(node->GetObjNum());
+    for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"})
+      ReachDrawing(node->GetElement(key), reached);
+  }
+}
+
+// Page `index` of `doc` drawn at `dpi` with its annotations, as viewers
+// show it; false when it cannot be drawn.
+bool DrawPage(pdf_document* doc, int index, float dpi, vx_dib& bitmap, vx_matrix& matrix) {
+  pdf_dictionary* dict = doc->GetPage(index);
+  if (!dict) return false;
+  pdf_page page;
+  page.Load(doc, dict, TRUE);
+  pdf_page_render_params params;
+  if (!PDF_GetPageBitmapSize(&page, dpi, 0, &params.m_Width, &params.m_Height)) return false;
+  params.m_bAnnotations = true;
+  if (!bitmap.Create(params.m_Width, params.m_Height, VX_DIB_Rgb)) return false;
+  page.GetDisplayMatrix(matrix, 0, 0, params.m_Width, params.m_Height, 0);
+  return PDF_RenderPage(&page, &bitmap, params) == PDF_RENDER_DONE;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ helpers
@@ -470,6 +553,7 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_OldRoles.clear();
   m_NewRoles.clear();
   m_bInfoChecked = m_bDefaultsChecked = 0;
+  m_nPagesDrawn = 0;
   m_Examined.clear();
   m_Roots.clear();
   m_RootOwners.clear();
@@ -564,6 +648,10 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
     if (SameValue(n)) m_Same.insert(n);
   LoadLockedFields(field);
   int permitted = CheckPermitChanges();
+  if (permitted) {
+    CompareDrawnPages();
+    permitted = m_bPermitted;
+  }
   m_nLastResult = permitted ? SG_CHECK_PERMITTED : SG_CHECK_NOT_PERMITTED;
   return m_nLastResult;
 }
@@ -1668,7 +1756,8 @@ void CSG_ModifyDetector::CollectRoles(pdf_document* doc, pdf_parser* parser, rol
       pdf_object* v = dict->GetElement("V");
       pdf_dictionary* value = v ? v->GetDict() : nullptr;
       if (kind == "Sig" && value) {
-        unsigned covered = signedRevision && SG_IsSignedSignatureDict(value) ? kRoleSigned : 0;
+        unsigned covered =
+            signedRevision && SG_IsSignedSignatureDict(value) ? unsigned(kRoleSigned) : 0u;
         Give(v, kRoleSigValue | covered, roles);
         // What it holds, short of the document it names as signed data.
         VX_POSITION pos = value->GetStartPosition();
@@ -1883,4 +1972,149 @@ void CSG_ModifyDetector::CheckDrawingOrder(pdf_dictionary* oldPage, pdf_dictiona
   if (reordered)
     m_OtherChanges.push_back("annotations of page " + std::to_string(newPage->GetObjNum()) +
                              " listed in another order, none over another");
+}
+
+void CSG_ModifyDetector::CompareDrawnPages() {
+  int count = m_pOldDoc->GetPageCount();
+  if (count != m_pNewDoc->GetPageCount()) return;  // the page tree's comparison
+  std::unordered_set<uint32_t> changed;
+  for (uint32_t n : m_Changed)
+    if (!m_Same.count(n) && !m_Equivalent.count(n)) changed.insert(n);
+  if (changed.empty()) return;
+  // Whether a changed object draws on the page other than inside the
+  // rectangles of the permitted changes (`inside`).
+  std::set<std::pair<int, uint32_t>> inside;
+  auto touched = [&](const std::unordered_set<uint32_t>& reached, int page) {
+    for (uint32_t n : reached)
+      if (changed.count(n) && !inside.count(std::make_pair(page, n))) return true;
+    return false;
+  };
+  // The optional-content configuration decides what every page shows.
+  std::unordered_set<uint32_t> everywhere;
+  pdf_dictionary* oldCatalog = m_pOldDoc->GetRoot();
+  pdf_dictionary* newCatalog = m_pNewDoc->GetRoot();
+  ReachDrawing(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr, everywhere);
+  ReachDrawing(newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, everywhere);
+  std::vector<std::pair<uint32_t, uint32_t>> assumed;
+  int budget = 200000;
+  bool all =
+      touched(everywhere, -1) ||
+      !SameValue(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr,
+                 newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, 0, assumed, budget);
+  // Where the permitted changes draw: the rectangles, as signed and as
+  // now, of every annotation changed or drawing a changed face, and of the
+  // widgets of every field changed.
+  std::unordered_set<uint32_t> drawnChanged;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> faces;
+  CollectFaces(faces);
+  for (auto& face : faces)
+    if (changed.count(face.first)) drawnChanged.insert(face.second.begin(), face.second.end());
+  for (uint32_t n : changed) {
+    drawnChanged.insert(n);
+    for (field_map* fields : {&m_OldFields, &m_NewFields}) {
+      auto it = fields->find(n);
+      pdf_array* kids = it == fields->end() ? nullptr : it->second.dict->GetArray("Kids");
+      for (int i = 0; kids && i < kids->GetCount(); ++i)
+        drawnChanged.insert(RefNum(kids->GetElement(i)));
+    }
+  }
+  std::unordered_map<int, std::vector<pdf_rect>> allowed;
+  for (pdf_document* doc : {m_pOldDoc, m_pNewDoc}) {
+    const std::unordered_map<uint32_t, int>& annots = doc == m_pOldDoc ? m_OldAnnots : m_NewAnnots;
+    for (uint32_t n : drawnChanged) {
+      auto at = annots.find(n);
+      pdf_object* obj = at == annots.end() ? nullptr : doc->GetIndirectObject(n);
+      pdf_dictionary* annot = obj ? obj->GetDict() : nullptr;
+      if (!annot) continue;
+      pdf_rect rect = annot->GetRect("Rect");
+      rect.Normalize();
+      allowed[at->second].push_back(rect);
+      inside.emplace(at->second, n);
+    }
+  }
+  // Drawing a page makes the faces a form asks readers to make and turns
+  // direct annotations into objects: both states are drawn from copies of
+  // their own, so that neither the signed revision the manager keeps nor
+  // the open document changes.
+  std::unique_ptr<CSG_PDFVersion> oldCopy, newCopy;
+  CRF_Document* unsaved = nullptr;
+  pdf_document* oldDrawn = nullptr;
+  pdf_document* newDrawn = nullptr;
+  bool opened = false;
+  auto open = [&]() {
+    if (opened) return oldDrawn && newDrawn;
+    opened = true;
+    pdf_document* file = m_pSigned->GetDocument();
+    oldCopy.reset(SG_LoadRevision(file, m_pSigned->GetLength()));
+    oldDrawn = oldCopy ? oldCopy->GetVersionDocument() : nullptr;
+    if (!m_pNewer->GetSignatureFieldDict() && m_pDoc && m_pDoc->IsModified()) {
+      // Changes not saved yet: the document as it would be saved.
+      unsaved = CRF_Document::ParseCopyedVersion(nullptr, m_pDoc);
+      newDrawn = unsaved ? unsaved->GetPDFDocument() : nullptr;
+    } else {
+      newCopy.reset(SG_LoadRevision(file, m_pNewer->GetLength()));
+      newDrawn = newCopy ? newCopy->GetVersionDocument() : nullptr;
+    }
+    // Faces a form asks readers to make are made the same from both
+    // states unless what they are made from changed, which the roles
+    // judge; making them for every widget of every page drawn would cost
+    // more than the whole check.
+    for (pdf_document* doc : {oldDrawn, newDrawn}) {
+      pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
+      pdf_dictionary* form = root ? root->GetDict("AcroForm") : nullptr;
+      if (form) form->RemoveAt("NeedAppearances");
+    }
+    return oldDrawn && newDrawn;
+  };
+  // A low resolution: a changed word is still dozens of pixels.
+  const float dpi = 36.0f;
+  const int slack = 2;
+  for (int i = 0; i < count; ++i) {
+    std::unordered_set<uint32_t> reached;
+    ReachPage(m_pOldDoc->GetPage(i), reached);
+    ReachPage(m_pNewDoc->GetPage(i), reached);
+    if (!all && !touched(reached, i)) continue;
+    if (!open()) {
+      Unknown("the pages could not be drawn to compare");
+      break;
+    }
+    vx_dib before, after;
+    vx_matrix oldMatrix, newMatrix;
+    ++m_nPagesDrawn;
+    bool drawn = DrawPage(oldDrawn, i, dpi, before, oldMatrix);
+    bool drawnNow = DrawPage(newDrawn, i, dpi, after, newMatrix);
+    if (!drawn && !drawnNow) continue;
+    if (drawn != drawnNow || before.GetWidth() != after.GetWidth() ||
+        before.GetHeight() != after.GetHeight()) {
+      Unknown("page " + std::to_string(i + 1) + " is drawn otherwise");
+      break;
+    }
+    std::vector<vx_rect> holes;
+    for (const pdf_rect& rect : allowed[i]) {
+      pdf_rect box = rect;
+      box.Transform(newMatrix);
+      box.Normalize();
+      holes.push_back(vx_rect(VX_FloorToInt(box.left) - slack, VX_FloorToInt(box.bottom) - slack,
+                              VX_FloorToInt(box.right) + slack + 1,
+                              VX_FloorToInt(box.top) + slack + 1));
+    }
+    int differing = 0;
+    for (int y = 0; y < before.GetHeight() && !differing; ++y) {
+      const uint8_t* a = before.GetScanline(y);
+      const uint8_t* b = after.GetScanline(y);
+      for (int x = 0; x < before.GetWidth(); ++x) {
+        if (abs(a[3 * x] - b[3 * x]) <= 8 && abs(a[3 * x + 1] - b[3 * x + 1]) <= 8 &&
+            abs(a[3 * x + 2] - b[3 * x + 2]) <= 8)
+          continue;
+        bool inside = false;
+        for (const vx_rect& hole : holes)
+          if (x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom) inside = true;
+        if (!inside) ++differing;
+      }
+    }
+    if (differing)
+      Unknown("page " + std::to_string(i + 1) +
+              " is drawn otherwise outside the changes the level permits");
+  }
+  if (unsaved) CRF_Document::CloseDocument(nullptr, unsaved);
 }

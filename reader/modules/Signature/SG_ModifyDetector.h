@@ -114,6 +114,8 @@ class CSG_ModifyDetector {
   const std::vector<uint32_t>& GetUnreachedObjects() const { return m_Unreached; }
   // The change-flag bits of a verification result.
   int GetModifiedFlags() const;
+  // How many pages the last check drew in both states to compare them.
+  int GetPagesDrawn() const { return m_nPagesDrawn; }
 
  private:
   struct field_node {
@@ -139,6 +141,10 @@ class CSG_ModifyDetector {
   void CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* newDR);
   // Annotations kept on a page but drawn in another order over each other.
   void CheckDrawingOrder(pdf_dictionary* oldPage, pdf_dictionary* newPage);
+  // Every page the signed revision has, drawn as signed and as it is now
+  // where a changed object could reach its drawing: a difference outside
+  // the rectangles of the permitted changes is a change no level permits.
+  void CompareDrawnPages();
 
   void ComputeChangedObjects();
   // Adds what the sections and object streams the newer state has beyond
@@ -197,6 +203,7 @@ class CSG_ModifyDetector {
   std::unordered_set<uint32_t> m_Equivalent;
   role_map m_OldRoles, m_NewRoles;
   int m_bInfoChecked = 0;
+  int m_nPagesDrawn = 0;
   int m_bDefaultsChecked = 0;
   std::unordered_set<uint32_t> m_Examined;
   std::vector<pdf_object*> m_Roots;    // what permitted changes may bring along

@@ -2983,8 +2983,8 @@ TEST(SgVerify, RoleTable) {
       EXPECT_EQ(0, v.digest);
       if (r.entry) {
         auto list = v.lists.find("reasons");
-        ASSERT_NE(v.lists.end(), list);
         EXPECT_TRUE(
+            list != v.lists.end() &&
             std::any_of(list->second.begin(), list->second.end(),
                         [&](const std::string& e) { return e.find(r.entry) != std::string::npos; }))
             << r.entry;
@@ -2994,5 +2994,60 @@ TEST(SgVerify, RoleTable) {
       EXPECT_EQ((r.drawn & 2) != 0, after.mupdf != base.shown.mupdf) << "mutool draw";
       CheckAgainstRenderers(base.shown, path, v, what);
     }
+  }
+}
+
+// The pages are drawn in both states only where a change draws outside
+// the rectangles of the permitted changes (a fill of a field draws inside
+// its widget; a new note changes the page's list), and drawing them, in a
+// form whose fields readers draw anew, changes neither the open document
+// nor the signed revision the next check compares with.
+TEST(SgVerify, DrawnPagesComparedWithoutChangingEither) {
+  const role_base& base = RoleBase("needs", 0);
+  struct row {
+    const char* name;
+    std::string ops;
+    int drawn;
+  } rows[] = {
+      {"a field filled", "setkey 7 /V " + Q("(Bob)"), 0},
+      {"a note added",
+       "new " +
+           Q("<< /Type /Annot /Subtype /Square /Rect [150 150 250 200] /NM (sq) /P 5 0 R /C "
+             "[1 0 0] >>") +
+           " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]"),
+       1},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string path = Increment(base.path, "drawn_" + std::to_string(++n) + ".pdf", r.ops);
+    sg_doc d(path);
+    ASSERT_TRUE(d.doc());
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    bool modified = d.doc()->IsModified();
+    pdf_object* open = d.doc()->GetPDFDocument()->GetIndirectObject(6);
+    bool openFace = open && open->GetDict() && open->GetDict()->KeyExist("AP");
+    std::vector<std::string> first;
+    for (int pass = 0; pass < 2; ++pass) {
+      CSG_ModifyDetector detector;
+      EXPECT_EQ(SG_CHECK_PERMITTED, detector.CheckVersion(d.doc(), field));
+      EXPECT_EQ(r.drawn, detector.GetPagesDrawn());
+      std::vector<std::string> listed = detector.GetOtherChanges();
+      for (auto& e : detector.GetFilledFields()) listed.push_back(U8(e.second.name));
+      for (auto& e : detector.GetCreatedAnnots()) listed.push_back(U8(e.name));
+      EXPECT_FALSE(listed.empty());
+      if (pass == 0) first = listed;
+      EXPECT_EQ(first, listed) << "the second check sees the same states";
+    }
+    EXPECT_EQ(modified, d.doc()->IsModified());
+    open = d.doc()->GetPDFDocument()->GetIndirectObject(6);
+    EXPECT_EQ(openFace, open && open->GetDict() && open->GetDict()->KeyExist("AP"));
+    CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+    ASSERT_NE(nullptr, mgr);
+    pdf_document* signedState = mgr->GetVersion(0)->GetVersionDocument();
+    pdf_object* widget = signedState->GetIndirectObject(6);
+    ASSERT_TRUE(widget && widget->GetDict());
+    EXPECT_FALSE(widget->GetDict()->KeyExist("AP")) << "the signed revision is as signed";
   }
 }
