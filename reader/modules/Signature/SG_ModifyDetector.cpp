@@ -1,6 +1,7 @@
 #include "Signature/SG_ModifyDetector.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "Signature/SG_AppearanceCheck.h"
@@ -60,9 +61,18 @@ vx_wstring ValueText(pdf_object* value) {
   }
 }
 
-// Every object reachable from `start` by references, added to `reached`.
-void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+// Walks what `start` reaches by references: `enter(n)` says whether to go
+// into object n (the first time it is met), `follow(key)` whether to go on
+// through a dictionary's entry; `withStart` enters the start too when it is
+// an object of its own.
+void Walk(pdf_object* start, const std::function<bool(uint32_t)>& enter,
+          const std::function<bool(const vx_string&)>& follow, bool withStart = false) {
   std::vector<pdf_object*> stack;
+  std::unordered_set<uint32_t> seen;
+  if (start && withStart && start->GetType() != PDFOBJ_REFERENCE && start->GetObjNum()) {
+    seen.insert(start->GetObjNum());
+    if (!enter(start->GetObjNum())) return;
+  }
   if (start) stack.push_back(start);
   while (!stack.empty()) {
     pdf_object* obj = stack.back();
@@ -70,7 +80,7 @@ void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
     if (!obj) continue;
     if (obj->GetType() == PDFOBJ_REFERENCE) {
       uint32_t n = RefNum(obj);
-      if (!n || !reached.insert(n).second) continue;
+      if (!n || !seen.insert(n).second || !enter(n)) continue;
       stack.push_back(obj->GetDirect());
       continue;
     }
@@ -83,9 +93,20 @@ void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
       pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
       VX_POSITION pos = dict->GetStartPosition();
       vx_string key;
-      while (pos) stack.push_back(dict->GetNextElement(pos, key));
+      while (pos) {
+        pdf_object* value = dict->GetNextElement(pos, key);
+        if (follow(key)) stack.push_back(value);
+      }
     }
   }
+}
+
+bool Everything(const vx_string&) { return true; }
+
+// Every object reachable from `start` by references, added to `reached`.
+void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+  Walk(
+      start, [&](uint32_t n) { return reached.insert(n).second; }, Everything);
 }
 
 void ReachRoot(pdf_object* root, std::unordered_set<uint32_t>& reached) {
@@ -250,36 +271,14 @@ unsigned RoleOf(const std::unordered_map<uint32_t, unsigned>& roles, uint32_t n)
 // value is not followed.
 void Mark(pdf_object* start, unsigned role, std::unordered_map<uint32_t, unsigned>& roles,
           unsigned stopAt, const char* skip = nullptr) {
-  std::vector<pdf_object*> stack;
-  std::unordered_set<uint32_t> seen;
-  if (start) stack.push_back(start);
-  while (!stack.empty()) {
-    pdf_object* obj = stack.back();
-    stack.pop_back();
-    if (!obj) continue;
-    if (obj->GetType() == PDFOBJ_REFERENCE) {
-      uint32_t n = RefNum(obj);
-      if (!n || !seen.insert(n).second) continue;
-      if (RoleOf(roles, n) & stopAt) continue;
-      roles[n] |= role;
-      stack.push_back(obj->GetDirect());
-      continue;
-    }
-    if (obj->GetType() == PDFOBJ_STREAM) obj = static_cast<pdf_stream*>(obj)->GetDict();
-    if (!obj) continue;
-    if (obj->GetType() == PDFOBJ_ARRAY) {
-      pdf_array* array = static_cast<pdf_array*>(obj);
-      for (int i = 0; i < array->GetCount(); ++i) stack.push_back(array->GetElement(i));
-    } else if (obj->GetType() == PDFOBJ_DICTIONARY) {
-      pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
-      VX_POSITION pos = dict->GetStartPosition();
-      vx_string key;
-      while (pos) {
-        pdf_object* value = dict->GetNextElement(pos, key);
-        if (!skip || key != skip) stack.push_back(value);
-      }
-    }
-  }
+  Walk(
+      start,
+      [&](uint32_t n) {
+        if (RoleOf(roles, n) & stopAt) return false;
+        roles[n] |= role;
+        return true;
+      },
+      [skip](const vx_string& key) { return !skip || key != skip; });
 }
 
 void Give(pdf_object* obj, unsigned role, std::unordered_map<uint32_t, unsigned>& roles) {
@@ -316,37 +315,13 @@ bool Overlap(pdf_rect a, pdf_rect b) {
 // Every object the drawing of `start` can read: not the page tree above
 // it, nor where its links and actions lead.
 void ReachDrawing(pdf_object* start, std::unordered_set<uint32_t>& reached) {
-  std::vector<pdf_object*> stack;
-  if (start) stack.push_back(start);
-  while (!stack.empty()) {
-    pdf_object* obj = stack.back();
-    stack.pop_back();
-    if (!obj) continue;
-    if (obj->GetType() == PDFOBJ_REFERENCE) {
-      uint32_t n = RefNum(obj);
-      if (!n || !reached.insert(n).second) continue;
-      stack.push_back(obj->GetDirect());
-      continue;
-    }
-    if (obj->GetObjNum()) reached.insert(obj->GetObjNum());
-    if (obj->GetType() == PDFOBJ_STREAM) obj = static_cast<pdf_stream*>(obj)->GetDict();
-    if (!obj) continue;
-    if (obj->GetType() == PDFOBJ_ARRAY) {
-      pdf_array* array = static_cast<pdf_array*>(obj);
-      for (int i = 0; i < array->GetCount(); ++i) stack.push_back(array->GetElement(i));
-    } else if (obj->GetType() == PDFOBJ_DICTIONARY) {
-      pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
-      VX_POSITION pos = dict->GetStartPosition();
-      vx_string key;
-      while (pos) {
-        pdf_object* value = dict->GetNextElement(pos, key);
-        if (key == "Parent" || key == "P" || key == "Dest" || key == "A" || key == "AA" ||
-            key == "V" || key == "Kids")
-          continue;
-        stack.push_back(value);
-      }
-    }
-  }
+  Walk(
+      start, [&](uint32_t n) { return reached.insert(n).second; },
+      [](const vx_string& key) {
+        return !(key == "Parent" || key == "P" || key == "Dest" || key == "A" || key == "AA" ||
+                 key == "V" || key == "Kids");
+      },
+      true);
 }
 
 // What page `page` draws from: itself, what its drawing reads, and what it

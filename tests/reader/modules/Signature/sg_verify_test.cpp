@@ -2225,6 +2225,15 @@ void CheckAgainstRenderers(const shown_pages& before, const std::string& path, c
 
 const char kEvilText[] = "BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET";
 
+// The verdict on the signature of field "sig", which the tables judge.
+verdict SigVerdict(const std::string& path) {
+  std::vector<verdict> all = Verify(path, Pki().trust);
+  auto it = std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
+  if (it != all.end()) return *it;
+  ADD_FAILURE() << path << ": no verdict on sig";
+  return verdict();
+}
+
 // The change form signed at each level (0: approval), as its own file per
 // base kind: "plain", or "packed" (before signing, the page sits in an
 // object stream that holds a second object numbered as the page, drawing
@@ -2633,18 +2642,15 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
         "confusion " + std::to_string(k) + " at level " + std::to_string(level) + ": " + ops;
     SCOPED_TRACE(what);
     std::string path = Increment(base.path, "conf_" + std::to_string(k) + ".pdf", ops);
-    std::vector<verdict> all = Verify(path, Pki().trust);
-    auto it =
-        std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
-    ASSERT_NE(all.end(), it);
-    CheckAgainstRenderers(base.shown, path, *it, what);
+    const verdict v = SigVerdict(path);
+    CheckAgainstRenderers(base.shown, path, v, what);
     shown_pages after = Shown(path);
     bool shows = after.poppler != base.shown.poppler || after.mupdf != base.shown.mupdf;
     if (quiet) {
       EXPECT_FALSE(shows) << "reorders and unchanged rewrites show nothing new";
-      EXPECT_EQ(5, it->code);
+      EXPECT_EQ(5, v.code);
     } else if (shows && !fill) {
-      EXPECT_EQ(1, it->code) << "page 1 shows a change no level permits";
+      EXPECT_EQ(1, v.code) << "page 1 shows a change no level permits";
     }
   }
 }
@@ -2974,11 +2980,7 @@ TEST(SgVerify, RoleTable) {
       SCOPED_TRACE(what);
       const role_base& base = RoleBase(r.base, level);
       std::string path = Increment(base.path, "rl_" + std::to_string(++n) + ".pdf", r.ops(base));
-      std::vector<verdict> all = Verify(path, Pki().trust);
-      auto it =
-          std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
-      ASSERT_NE(all.end(), it);
-      const verdict& v = *it;
+      const verdict v = SigVerdict(path);
       EXPECT_EQ(r.code[level], v.code);
       EXPECT_EQ(0, v.digest);
       if (r.entry) {
