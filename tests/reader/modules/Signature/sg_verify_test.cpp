@@ -2719,13 +2719,15 @@ namespace {
 // The change form with what the role table changes, before signing: page
 // content with a hidden optional "VOID" line, an outline item, a title the
 // readers show (DisplayDocTitle), and two notes at the same place,
-// "CONFIRMED" drawn over "PENDING". "needs" instead: field "a" holds
+// "CONFIRMED" drawn over "PENDING", and a page 2 that reads
+// "Amount: 999999 EUR". "needs" instead: field "a" holds
 // "Alice Example" in a form whose fields every reader draws anew
 // (NeedAppearances).
 struct role_base {
   std::string path;
   shown_pages shown;
   uint32_t ocg = 0, config = 0, item = 0, info = 0, pending = 0, confirmed = 0, value = 0;
+  uint32_t otherContent = 0;  // page 2's content
 };
 
 const char kRoleContent[] =
@@ -2752,6 +2754,8 @@ const role_base& RoleBase(const std::string& kind, int level) {
     b.info = o + 4;
     b.pending = o + 6;
     b.confirmed = o + 8;
+    b.otherContent = o + 9;
+    const std::string page2 = std::to_string(o + 10);
     auto note = [](const std::string& name, const std::string& face) {
       return Q("<< /Type /Annot /Subtype /Square /Rect [20 150 220 170] /F 4 /NM (" + name +
                ") /P 5 0 R /AP << /N " + face + " 0 R >> >>");
@@ -2764,7 +2768,12 @@ const role_base& RoleBase(const std::string& kind, int level) {
             Q("<< /Title (Clause 1) /Parent @3 0 R /Dest [5 0 R /Fit] >>") + " new " +
             Q("<< /Title (Signed form) /Producer (base) >>") + " info " + Q("@5 0 R") + " new " +
             Q(WhiteFace("PENDING: 999999 EUR")) + " new " + note("pending", "@6") + " new " +
-            Q(WhiteFace("CONFIRMED: 100 EUR")) + " new " + note("confirmed", "@8") + " stream 4 " +
+            Q(WhiteFace("CONFIRMED: 100 EUR")) + " new " + note("confirmed", "@8") + " new " +
+            Q(FormStream("BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET")) + " new " +
+            Q("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 "
+              "0 R >> >> /Contents " +
+              std::to_string(b.otherContent) + " 0 R >>") +
+            " setkey 2 /Kids " + Q("[5 0 R " + page2 + " 0 R]") + " setkey 2 /Count 2 stream 4 " +
             Q(kRoleContent) + " setkey 5 /Resources " +
             Q("<< /Font << /F1 3 0 R >> /Properties << /MC0 @1 0 R >> >>") + " setkey 5 /Annots " +
             Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @7 0 R @9 0 R]") + " setkey 1 /OCProperties " +
@@ -2803,11 +2812,10 @@ TEST(SgVerify, RoleTable) {
     int drawn;
     const char* entry;  // a reason of the verdict holds this, or null
   } rows[] = {
-      {"page typed as a signature shows other content",
+      {"page typed as a signature shows page 2's content",
        "roles",
-       [&](const role_base&) {
-         return "new " + Q(FormStream("BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET")) +
-                " setkey 5 /Type /Sig setkey 5 /Contents " + Q("@1 0 R");
+       [&](const role_base& b) {
+         return "setkey 5 /Type /Sig setkey 5 /Contents " + Q(num(b.otherContent) + " 0 R");
        },
        {1, 1, 1, 1},
        3,
@@ -2946,7 +2954,7 @@ TEST(SgVerify, RoleTable) {
       {"page tree, font and catalog written again unchanged",
        "roles",
        [&](const role_base&) {
-         return std::string("setkey 2 /Count 1 setkey 3 /BaseFont /Helvetica setkey 1 /Pages ") +
+         return std::string("setkey 2 /Count 2 setkey 3 /BaseFont /Helvetica setkey 1 /Pages ") +
                 Q("2 0 R");
        },
        {5, 5, 5, 5},
