@@ -1877,7 +1877,8 @@ void CSG_ModifyDetector::CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* ne
   if (m_bDefaultsChecked) return;
   m_bDefaultsChecked = 1;
   // Every reader draws fields again with these resources: a name may be
-  // added, none may change or go.
+  // added (the reader adds the fonts its own faces use, as bookkeeping
+  // nothing shows), none may change or go.
   for (const vx_string& kind : KeyUnion(oldDR, newDR)) {
     pdf_object* before = oldDR ? oldDR->GetElement(kind) : nullptr;
     pdf_object* after = newDR ? newDR->GetElement(kind) : nullptr;
@@ -1886,21 +1887,14 @@ void CSG_ModifyDetector::CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* ne
     std::vector<std::pair<uint32_t, uint32_t>> assumed;
     int budget = 200000;
     if (!x || !y) {
-      if (!before) {
-        m_OtherChanges.push_back(std::string("form default resources ") + kind.c_str() + " added");
-      } else if (!SameValue(before, after, 0, assumed, budget)) {
+      if (before && !SameValue(before, after, 0, assumed, budget))
         Unknown(std::string("form default resources ") + kind.c_str() + " changed");
-      }
       continue;
     }
     for (const vx_string& name : KeyUnion(x, y)) {
       pdf_object* was = x->GetElement(name);
       pdf_object* now = y->GetElement(name);
-      if (!was) {
-        m_OtherChanges.push_back(std::string("form default resource ") + kind.c_str() + " " +
-                                 name.c_str() + " added");
-        continue;
-      }
+      if (!was) continue;
       assumed.clear();
       budget = 200000;
       if (!now || !SameValue(was, now, 0, assumed, budget))
