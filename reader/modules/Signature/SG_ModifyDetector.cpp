@@ -618,9 +618,19 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
   CollectFields(m_pNewDoc, m_NewFields, m_FieldArrays);
   CollectRoles(m_pOldDoc, signedVersion->GetParser(), m_OldRoles, 1);
   CollectRoles(m_pNewDoc, newer->GetParser(), m_NewRoles, 0);
-  // An object is changed by a new value, not by being written again.
+  // An object is changed by a new value, not by being written again;
+  // except where a later hybrid section names it, whose table and stream
+  // readers may merge otherwise than we do (a table that lists it free
+  // beside a stream that defines it again).
+  std::unordered_set<int> signedSections;
+  for (const pdf_xref_section_info& section : signedVersion->GetParser()->GetSections())
+    signedSections.insert(section.offset);
+  std::unordered_set<uint32_t> hybrid;
+  for (const pdf_xref_section_info& section : newer->GetParser()->GetSections())
+    if (section.stream_offset && !signedSections.count(section.offset))
+      hybrid.insert(section.named.begin(), section.named.end());
   for (uint32_t n : m_Changed)
-    if (SameValue(n)) m_Same.insert(n);
+    if (!hybrid.count(n) && SameValue(n)) m_Same.insert(n);
   LoadLockedFields(field);
   int permitted = CheckPermitChanges();
   if (permitted) {

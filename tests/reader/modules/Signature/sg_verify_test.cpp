@@ -2335,6 +2335,15 @@ TEST(SgVerify, CrossReferenceFormsTable) {
        {1, 1, 1, 1},
        "reasons",
        "object 4 drawn by a page changed"},
+      {"hybrid: free in the table, the same content defined in the stream",
+       "plain",
+       [&](uint32_t) {
+         return "form hybrid stream 4 " + Q("BT /F1 12 Tf 20 270 Td (Page 1) Tj ET") +
+                " hide 4 free";
+       },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
       {"hybrid: Info rewritten alone (twin)",
        "plain",
        [&](uint32_t) { return "form hybrid " + info; },
@@ -2579,7 +2588,8 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
   // keys, drawing lists reordered, objects written again unchanged, and
   // faces showing a filled value in other layouts. Nothing but the fill
   // may change what page 1 shows; an update of reorders and unchanged
-  // rewrites alone shows nothing new and is permitted.
+  // rewrites alone shows nothing new and, outside a hybrid section, is
+  // permitted.
   std::mt19937 confuse(seed + 1);
   auto choose = [&](int n) { return (int)(confuse() % (unsigned)n); };
   const char* retypes[] = {"/Type /Sig",  "/Type /Annot", "/FT /Sig",       "/Subtype /Widget",
@@ -2648,7 +2658,11 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
     bool shows = after.poppler != base.shown.poppler || after.mupdf != base.shown.mupdf;
     if (quiet) {
       EXPECT_FALSE(shows) << "reorders and unchanged rewrites show nothing new";
-      EXPECT_EQ(5, v.code);
+      // A hybrid section's rewrite is judged as a change: other readers
+      // may merge its table and stream otherwise.
+      if (ops.compare(0, 11, "form hybrid") != 0) {
+        EXPECT_EQ(5, v.code);
+      }
     } else if (shows && !fill) {
       EXPECT_EQ(1, v.code) << "page 1 shows a change no level permits";
     }
