@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
@@ -11,6 +12,8 @@
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_textpage.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
@@ -102,6 +105,92 @@ vx_string StateOfValue(pdf_form_control* control, pdf_dictionary* widget) {
     }
   }
   return !on.IsEmpty() && value == on ? on : vx_string("Off");
+}
+
+// The text without white space: how a face breaks or spaces its lines is
+// its layout.
+vx_wstring Squeezed(const vx_wstring& text) {
+  vx_wstring out;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    wchar_t c = text[i];
+    if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n' && c != 0xA0) out += c;
+  }
+  return out;
+}
+
+// Whether the face drawn now shows `value` as text: what the text page
+// extracts from it is the value (place, size, colour and font its own), each
+// character inside the widget's rectangle and large enough to be read, and
+// the face draws something at all.
+bool TextShows(CRF_Widget* widget, const vx_wstring& value, const SG_FaceImage& drawn) {
+  pdf_annot* annot = widget->GetPDFAnnot();
+  pdf_form* form = annot ? annot->GetAPForm(nullptr, pdf_annot::Normal) : nullptr;
+  if (!form || !form->m_pFormDict) return false;
+  pdf_rect rect = widget->GetRect();
+  rect.Normalize();
+  pdf_rect bbox = form->m_pFormDict->GetRect("BBox");
+  bbox.Normalize();
+  bbox.Transform(form->m_pFormDict->GetMatrix("Matrix"));
+  if (!(bbox.right > bbox.left) || !(bbox.top > bbox.bottom)) return false;
+  vx_matrix matrix;
+  matrix.MatchRect(rect, bbox);
+  pdf_textpage text;
+  text.AddForm(form, &matrix, nullptr);
+  // A character a person cannot see is no part of what the face shows.
+  const float slack = 1.0f, smallest = 3.0f;
+  // Grown to the box of the characters.
+  pdf_rect ink(rect.right, rect.left, rect.top, rect.bottom);
+  for (int i = 0; i < text.CountChars(); ++i) {
+    const pdf_textpage_char* c = text.GetChar(i);
+    if (!c || c->m_Flag == PDFTEXT_CHAR_GENERATED) continue;
+    if (c->m_FontSize < smallest) return false;
+    const pdf_rect& box = c->m_BBox;
+    if (box.left < rect.left - slack || box.right > rect.right + slack ||
+        box.bottom < rect.bottom - slack || box.top > rect.top + slack)
+      return false;
+    ink.left = std::min(ink.left, box.left);
+    ink.right = std::max(ink.right, box.right);
+    ink.bottom = std::min(ink.bottom, box.bottom);
+    ink.top = std::max(ink.top, box.top);
+  }
+  if (Squeezed(text.GetText()) != Squeezed(value)) return false;
+  if (value.IsEmpty()) return true;
+  if (drawn.pixels.empty() || !(rect.right > rect.left)) return false;
+  // The colour under the text: the one most of the face shows.
+  std::map<uint32_t, int> colours;
+  size_t step = std::max<size_t>(1, drawn.pixels.size() / 4096);
+  for (size_t i = 0; i < drawn.pixels.size(); i += step) ++colours[drawn.pixels[i] & 0xFFFFFF];
+  uint32_t ground = 0;
+  int most = -1;
+  for (auto& entry : colours)
+    if (entry.second > most) {
+      most = entry.second;
+      ground = entry.first;
+    }
+  float scale = drawn.width / (rect.right - rect.left);
+  auto column = [&](float x) { return static_cast<int>((x - rect.left) * scale); };
+  auto line = [&](float y) { return static_cast<int>((rect.top - y) * scale); };
+  const float pad = 1.0f, border = 3.0f;
+  int x0 = column(ink.left - pad), x1 = column(ink.right + pad);
+  int y0 = line(ink.top + pad), y1 = line(ink.bottom - pad);
+  int band = static_cast<int>(border * scale);
+  // Where the characters stand the face must mark pixels (text in the
+  // colour under it shows nothing); elsewhere it may draw a border and
+  // nothing more than a full stop.
+  int inside = 0, outside = 0, area = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      bool text = x >= x0 && x < x1 && y >= y0 && y < y1;
+      area += text;
+      if (Distance(drawn.pixels[static_cast<size_t>(y) * drawn.width + x], ground) <= kTolerance)
+        continue;
+      if (text)
+        ++inside;
+      else if (x >= band && x < drawn.width - band && y >= band && y < drawn.height - band)
+        ++outside;
+    }
+  }
+  return area > 0 && inside * 100 >= area && outside <= 8;
 }
 
 }  // namespace
@@ -196,6 +285,10 @@ int CSG_AppearanceCheck::ShowsValue(uint32_t objnum, int apChanged, std::string*
     pdf_form_field* openField = openForm ? openForm->GetField(field->GetFullName()) : nullptr;
     if (openField) text = openForm->OnFieldFormat(openField, text);
   }
+  // Filled elsewhere: another layout of the same text shows the same value.
+  // A password or comb field's face is judged by its likeness to ours.
+  const uint32_t kOwnLayout = (1u << 13) | (1u << 24);
+  if (textual && !(field->GetFieldFlags() & kOwnLayout) && TextShows(widget, text, drawn)) return 1;
   if (!widget->ResetAppearance(textual ? text.c_str() : nullptr, textual ? 1 : 0, -1))
     return no("the reader makes no appearance for this field");
   if (button) widget->SetAppState(state);

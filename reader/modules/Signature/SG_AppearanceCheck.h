@@ -1,6 +1,8 @@
-// Whether a filled field's new appearance shows its new value: the face the
-// file draws is compared with the face the reader itself makes for that
-// value, both drawn by our rasteriser at a fixed resolution.
+// Whether a filled field's new appearance shows its new value: the text the
+// face shows is the value, inside the widget (another tool's layout, size,
+// colour and font), or else the face the file draws is the face the reader
+// itself makes for that value, both drawn by our rasteriser at a fixed
+// resolution.
 #ifndef SG_APPEARANCECHECK_H
 #define SG_APPEARANCECHECK_H
 

@@ -1,20 +1,26 @@
 #include "Signature/SG_ModifyDetector.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "Signature/SG_AppearanceCheck.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
 #include "framework/base/rf_app_services.h"
+#include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_sigattack.h"
 #include "pdf/pdf_sigfield.h"
+#include "pdf/pdf_stream_acc.h"
+#include "vx/vx_dib.h"
 
 namespace {
 
@@ -55,9 +61,18 @@ vx_wstring ValueText(pdf_object* value) {
   }
 }
 
-// Every object reachable from `start` by references, added to `reached`.
-void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+// Walks what `start` reaches by references: `enter(n)` says whether to go
+// into object n (the first time it is met), `follow(key)` whether to go on
+// through a dictionary's entry; `withStart` enters the start too when it is
+// an object of its own.
+void Walk(pdf_object* start, const std::function<bool(uint32_t)>& enter,
+          const std::function<bool(const vx_string&)>& follow, bool withStart = false) {
   std::vector<pdf_object*> stack;
+  std::unordered_set<uint32_t> seen;
+  if (start && withStart && start->GetType() != PDFOBJ_REFERENCE && start->GetObjNum()) {
+    seen.insert(start->GetObjNum());
+    if (!enter(start->GetObjNum())) return;
+  }
   if (start) stack.push_back(start);
   while (!stack.empty()) {
     pdf_object* obj = stack.back();
@@ -65,7 +80,7 @@ void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
     if (!obj) continue;
     if (obj->GetType() == PDFOBJ_REFERENCE) {
       uint32_t n = RefNum(obj);
-      if (!n || !reached.insert(n).second) continue;
+      if (!n || !seen.insert(n).second || !enter(n)) continue;
       stack.push_back(obj->GetDirect());
       continue;
     }
@@ -78,9 +93,20 @@ void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
       pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
       VX_POSITION pos = dict->GetStartPosition();
       vx_string key;
-      while (pos) stack.push_back(dict->GetNextElement(pos, key));
+      while (pos) {
+        pdf_object* value = dict->GetNextElement(pos, key);
+        if (follow(key)) stack.push_back(value);
+      }
     }
   }
+}
+
+bool Everything(const vx_string&) { return true; }
+
+// Every object reachable from `start` by references, added to `reached`.
+void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+  Walk(
+      start, [&](uint32_t n) { return reached.insert(n).second; }, Everything);
 }
 
 void ReachRoot(pdf_object* root, std::unordered_set<uint32_t>& reached) {
@@ -198,6 +224,147 @@ bool CoversPageContent(pdf_dictionary* annot, pdf_document* doc, int page) {
       return true;
   }
   return false;
+}
+
+// The roles by which a revision reaches an object. What an object is comes
+// from where the file puts it, never from its own Type, FT or Subtype keys,
+// which whoever writes the update chooses.
+enum : unsigned {
+  kRoleCatalog = 1u << 0,
+  kRolePageTree = 1u << 1,  // a node of the page tree or its Kids
+  kRolePage = 1u << 2,
+  kRoleDrawn = 1u << 3,  // what a page's content and resources reach
+  kRoleAnnotList = 1u << 4,
+  kRoleAnnot = 1u << 5,
+  kRoleFace = 1u << 6,  // an annotation's appearances and captions
+  kRoleForm = 1u << 7,
+  kRoleDefaults = 1u << 8,    // the form's default resources and their kinds
+  kRoleDefaultRes = 1u << 9,  // what they name
+  kRoleField = 1u << 10,
+  kRoleFieldList = 1u << 11,
+  kRoleSigValue = 1u << 12,  // the value dictionary of a signature field
+  kRoleSigHeld = 1u << 13,   // what such a value holds
+  kRoleSigned = 1u << 14,    // a value, or part of one, the signature covers
+  kRoleNames = 1u << 15,
+  kRoleOutlines = 1u << 16,
+  kRoleInfo = 1u << 17,
+  kRoleOptional = 1u << 18,
+  kRoleDSS = 1u << 19,
+  kRoleRecords = 1u << 20,  // XMP metadata and the reader's own records
+  kRoleOther = 1u << 21,    // reached otherwise
+};
+
+// The roles a walk through outlines, name trees or the document
+// information stops at: their destinations name pages, which keep their
+// own roles.
+const unsigned kStructural = kRoleCatalog | kRolePageTree | kRolePage | kRoleAnnotList |
+                             kRoleAnnot | kRoleForm | kRoleDefaults | kRoleField | kRoleFieldList |
+                             kRoleSigValue;
+
+unsigned RoleOf(const std::unordered_map<uint32_t, unsigned>& roles, uint32_t n) {
+  auto it = roles.find(n);
+  return it == roles.end() ? 0 : it->second;
+}
+
+// Gives `role` to every object reachable from `start`, not entering one
+// that already has a role of `stopAt`; `skip`, when set, is a key whose
+// value is not followed.
+void Mark(pdf_object* start, unsigned role, std::unordered_map<uint32_t, unsigned>& roles,
+          unsigned stopAt, const char* skip = nullptr) {
+  Walk(
+      start,
+      [&](uint32_t n) {
+        if (RoleOf(roles, n) & stopAt) return false;
+        roles[n] |= role;
+        return true;
+      },
+      [skip](const vx_string& key) { return !skip || key != skip; });
+}
+
+void Give(pdf_object* obj, unsigned role, std::unordered_map<uint32_t, unsigned>& roles) {
+  uint32_t n = RefNum(obj);
+  if (n) roles[n] |= role;
+}
+
+// Why no level permits a change to an object of these roles (empty when
+// some level may): `was` its roles in the signed revision, `now` in the
+// newer state.
+std::string NeverPermitted(unsigned was, unsigned now) {
+  unsigned both = was | now;
+  if (both & kRoleDrawn) return " drawn by a page";
+  if (both & kRolePageTree) return " of the page tree";
+  if (was & kRoleSigned) return " of a signed signature value";
+  if (both & kRoleOutlines) return " of the outlines";
+  if (both & kRoleOptional) return " of the optional content";
+  if (was & kRoleDefaultRes) return " of the form's default resources";
+  return std::string();
+}
+
+bool ShowsDocTitle(pdf_dictionary* catalog) {
+  pdf_dictionary* prefs = catalog ? catalog->GetDict("ViewerPreferences") : nullptr;
+  return prefs && prefs->GetBoolean("DisplayDocTitle");
+}
+
+bool Overlap(pdf_rect a, pdf_rect b) {
+  a.Normalize();
+  b.Normalize();
+  return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+         std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
+}
+
+// Every object the drawing of `start` can read: not the page tree above
+// it, nor where its links and actions lead.
+void ReachDrawing(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+  Walk(
+      start, [&](uint32_t n) { return reached.insert(n).second; },
+      [](const vx_string& key) {
+        return !(key == "Parent" || key == "P" || key == "Dest" || key == "A" || key == "AA" ||
+                 key == "V" || key == "Kids");
+      },
+      true);
+}
+
+// What page `page` draws from: itself, what its drawing reads, and what it
+// inherits from the nodes above it; of its annotations only their list and
+// the annotations themselves, which draw inside their own rectangles.
+void ReachPage(pdf_dictionary* page, std::unordered_set<uint32_t>& reached) {
+  if (!page) return;
+  if (page->GetObjNum()) reached.insert(page->GetObjNum());
+  VX_POSITION pos = page->GetStartPosition();
+  vx_string key;
+  while (pos) {
+    pdf_object* value = page->GetNextElement(pos, key);
+    if (key == "Parent") continue;
+    if (key != "Annots") {
+      ReachDrawing(value, reached);
+      continue;
+    }
+    if (RefNum(value)) reached.insert(RefNum(value));
+    pdf_array* annots = value ? value->GetArray() : nullptr;
+    for (int i = 0; annots && i < annots->GetCount(); ++i)
+      if (RefNum(annots->GetElement(i))) reached.insert(RefNum(annots->GetElement(i)));
+  }
+  pdf_dictionary* node = page->GetDict("Parent");
+  for (int depth = 0; node && depth < kMaxDepth; ++depth, node = node->GetDict("Parent")) {
+    if (node->GetObjNum()) reached.insert(node->GetObjNum());
+    for (const char* key : {"Resources", "MediaBox", "CropBox", "Rotate"})
+      ReachDrawing(node->GetElement(key), reached);
+  }
+}
+
+// Page `index` of `doc` drawn at `dpi` with its annotations, as viewers
+// show it; false when it cannot be drawn.
+bool DrawPage(pdf_document* doc, int index, float dpi, vx_dib& bitmap, vx_matrix& matrix) {
+  pdf_dictionary* dict = doc->GetPage(index);
+  if (!dict) return false;
+  pdf_page page;
+  page.Load(doc, dict, TRUE);
+  pdf_page_render_params params;
+  if (!PDF_GetPageBitmapSize(&page, dpi, 0, &params.m_Width, &params.m_Height)) return false;
+  params.m_bAnnotations = true;
+  if (!bitmap.Create(params.m_Width, params.m_Height, VX_DIB_Rgb)) return false;
+  page.GetDisplayMatrix(matrix, 0, 0, params.m_Width, params.m_Height, 0);
+  return PDF_RenderPage(&page, &bitmap, params) == PDF_RENDER_DONE;
 }
 
 }  // namespace
@@ -356,13 +523,17 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_bLockAll = 0;
   m_LockedFields.clear();
   m_Changed.clear();
+  m_Same.clear();
+  m_Equivalent.clear();
+  m_OldRoles.clear();
+  m_NewRoles.clear();
+  m_bInfoChecked = m_bDefaultsChecked = 0;
+  m_nPagesDrawn = 0;
   m_Examined.clear();
   m_Roots.clear();
   m_RootOwners.clear();
   m_nRootOwner = 0;
-  m_NewReach.clear();
   m_Unreached.clear();
-  m_bNewReachDone = 0;
   m_OldFields.clear();
   m_NewFields.clear();
   m_FieldArrays.clear();
@@ -445,8 +616,27 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
   if (m_Changed.empty() && !m_bUnknownChange) return m_nLastResult = SG_CHECK_UNCHANGED;
   CollectFields(m_pOldDoc, m_OldFields, m_FieldArrays);
   CollectFields(m_pNewDoc, m_NewFields, m_FieldArrays);
+  CollectRoles(m_pOldDoc, signedVersion->GetParser(), m_OldRoles, 1);
+  CollectRoles(m_pNewDoc, newer->GetParser(), m_NewRoles, 0);
+  // An object is changed by a new value, not by being written again;
+  // except where a later hybrid section names it, whose table and stream
+  // readers may merge otherwise than we do (a table that lists it free
+  // beside a stream that defines it again).
+  std::unordered_set<int> signedSections;
+  for (const pdf_xref_section_info& section : signedVersion->GetParser()->GetSections())
+    signedSections.insert(section.offset);
+  std::unordered_set<uint32_t> hybrid;
+  for (const pdf_xref_section_info& section : newer->GetParser()->GetSections())
+    if (section.stream_offset && !signedSections.count(section.offset))
+      hybrid.insert(section.named.begin(), section.named.end());
+  for (uint32_t n : m_Changed)
+    if (!hybrid.count(n) && SameValue(n)) m_Same.insert(n);
   LoadLockedFields(field);
   int permitted = CheckPermitChanges();
+  if (permitted) {
+    CompareDrawnPages();
+    permitted = m_bPermitted;
+  }
   m_nLastResult = permitted ? SG_CHECK_PERMITTED : SG_CHECK_NOT_PERMITTED;
   return m_nLastResult;
 }
@@ -719,14 +909,7 @@ int CSG_ModifyDetector::IsUnreachableNew(uint32_t n) {
   // number's meaning, reached or not.
   pdf_parser* oldParser = m_pSigned->GetParser();
   if (n <= oldParser->GetLastObjNum() && oldParser->GetObjectType(n) != PDFOBJTYPE_FREE) return 0;
-  if (!m_bNewReachDone) {
-    m_bNewReachDone = 1;
-    pdf_dictionary* trailer = m_pNewer->GetParser()->GetTrailer();
-    Reach(trailer, m_NewReach);
-    pdf_dictionary* catalog = m_pNewDoc->GetRoot();
-    if (catalog) ReachRoot(catalog, m_NewReach);
-  }
-  return !m_NewReach.count(n);
+  return !RoleOf(m_NewRoles, n);
 }
 
 void CSG_ModifyDetector::AddRoot(pdf_object* obj) {
@@ -850,24 +1033,47 @@ int CSG_ModifyDetector::CheckPermitChanges() {
   }
   CheckAttachments(oldCatalog, newCatalog);
 
+  CheckInfo();
+  bool dssListed = false;
   for (uint32_t n : m_Changed) {
+    // Written again as it was, or new in place of an object of the same
+    // value: nothing anyone sees differs.
+    if (m_Same.count(n) || m_Equivalent.count(n)) {
+      m_Examined.insert(n);
+      continue;
+    }
+    const unsigned was = RoleOf(m_OldRoles, n), now = RoleOf(m_NewRoles, n);
+    const unsigned roles = was | now;
+    pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
+    // Every role the object has, in either state, must permit its change,
+    // whichever comparison took it.
+    std::string never = obj ? NeverPermitted(was, now) : std::string();
+    if (!never.empty()) {
+      m_Examined.insert(n);
+      if (was & kRoleSigned) m_bSignatureChanged = 1;
+      Unknown("object " + std::to_string(n) + never + " changed");
+      continue;
+    }
     if (m_Examined.count(n)) continue;
     // What this change brings along belongs to this object only.
     m_nRootOwner = n;
-    pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
     if (!obj) {
-      // Freed: harmless only for what signing or clearing drops.
+      // Freed: harmless only for what signing or clearing drops, a
+      // signature's value.
       pdf_object* old = m_pOldDoc->GetIndirectObject(n);
-      pdf_dictionary* oldDict = old ? old->GetDict() : nullptr;
-      if (old &&
-          !(oldDict && old->GetType() == PDFOBJ_DICTIONARY && oldDict->GetString("Type") == "Sig"))
+      if (old && (!(was & (kRoleSigValue | kRoleSigHeld)) ||
+                  (was & ~(kRoleSigValue | kRoleSigHeld | kRoleSigned)) || now))
         Unknown("object " + std::to_string(n) + " freed");
       m_Examined.insert(n);
       continue;
     }
+    m_Examined.insert(n);
     pdf_dictionary* dict = obj->GetType() == PDFOBJ_DICTIONARY ? obj->GetDict() : nullptr;
+    // The roles judged here; the rest are judged below, with what the
+    // permitted changes brought along.
+    unsigned covered = 0;
     if (dict && n == ownField) {
-      m_Examined.insert(n);
+      covered |= kRoleField | kRoleAnnot;
       m_bOwnSigning = 1;
       pdf_dictionary* holder = ValueHolder(dict);
       if (P == 1 && !IsWorkflowSignature(dict) &&
@@ -875,56 +1081,72 @@ int CSG_ModifyDetector::CheckPermitChanges() {
         NotPermitted();
       AddRoot(dict->GetElement("AP"));
       AddRoot(dict->GetElement("V"));
-      continue;
+    } else if (m_NewFields.count(n) || m_OldFields.count(n)) {
+      covered |= kRoleField | kRoleAnnot;
+      if (dict)
+        CheckField(n);
+      else
+        Unknown("field " + std::to_string(n) + " is not a dictionary");
     }
-    if (dict && (m_NewFields.count(n) || m_OldFields.count(n))) {
-      m_Examined.insert(n);
-      CheckField(n);
-      continue;
-    }
-    if (dict && dict->GetString("Type") == "Page") {
-      m_Examined.insert(n);
+    if (roles & kRolePage) {
+      covered |= kRolePage;
       pdf_object* old = m_pOldDoc->GetIndirectObject(n);
       pdf_dictionary* oldPage =
           old && old->GetType() == PDFOBJ_DICTIONARY ? old->GetDict() : nullptr;
-      if (!oldPage || oldPage->GetString("Type") != "Page")
+      if (!(was & kRolePage) || !oldPage)
         Unknown("page " + std::to_string(n) + " added");
+      else if (!(now & kRolePage) || !dict)
+        Unknown("page " + std::to_string(n) + " taken out");
       else
         CheckPage(oldPage, dict);
-      continue;
     }
-    if (m_NewAnnotArrays.count(n)) {
+    if (roles & kRoleAnnotList) {
       // A page's own Annots array changed: compare it as the page.
-      m_Examined.insert(n);
-      pdf_dictionary* page = m_pNewDoc->GetPage(m_NewAnnotArrays[n]);
+      covered |= kRoleAnnotList;
+      auto list = m_NewAnnotArrays.find(n);
+      pdf_dictionary* page =
+          list == m_NewAnnotArrays.end() ? nullptr : m_pNewDoc->GetPage(list->second);
       pdf_object* old = page ? m_pOldDoc->GetIndirectObject(page->GetObjNum()) : nullptr;
       pdf_dictionary* oldPage = old ? old->GetDict() : nullptr;
       if (!oldPage)
         Unknown("annotation list " + std::to_string(n) + " of a new page");
       else
         CheckPage(oldPage, page);
-      continue;
     }
-    if (m_FieldArrays.count(n)) {
-      // Fields or Kids: compared field by field.
-      m_Examined.insert(n);
-      continue;
-    }
-    if (dict &&
-        (dict->GetString("Type") == "Sig" ||
-         (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") && dict->KeyExist("Filter")))) {
-      m_Examined.insert(n);
+    if (roles & kRoleFieldList) covered |= kRoleFieldList;  // compared field by field
+    if ((now & kRoleSigValue) && !(roles & kRoleField)) {
+      covered |= kRoleSigValue;
       m_bSignatureChanged = 1;
       if (P == 1 && !m_WorkflowValues.count(n) && !IsDocTimeStamp(dict)) NotPermitted();
-      AddRoot(dict);
-      continue;
+      AddRoot(obj);
     }
-    if (dict && (dict->GetString("Type") == "Annot" || m_NewAnnots.count(n))) {
-      m_Examined.insert(n);
-      CheckAnnot(n, dict);
-      continue;
+    if ((roles & kRoleAnnot) && !(covered & kRoleAnnot)) {
+      covered |= kRoleAnnot;
+      if (dict)
+        CheckAnnot(n, dict);
+      else
+        Unknown("annotation " + std::to_string(n) + " is not a dictionary");
     }
-    pending.push_back(n);
+    covered |= kRoleInfo;  // judged as a whole
+    if (roles & kRoleDefaults) {
+      covered |= kRoleDefaults;
+      pdf_dictionary* oldForm = oldCatalog ? oldCatalog->GetDict("AcroForm") : nullptr;
+      pdf_dictionary* newForm = newCatalog ? newCatalog->GetDict("AcroForm") : nullptr;
+      CheckDefaults(oldForm ? oldForm->GetDict("DR") : nullptr,
+                    newForm ? newForm->GetDict("DR") : nullptr);
+    }
+    // A resource the form's defaults name anew: judged with them.
+    if (!(was & kRoleDefaultRes)) covered |= kRoleDefaultRes;
+    if (roles & kRoleDSS) {
+      covered |= kRoleDSS;
+      if (!dssListed) m_OtherChanges.push_back("validation data (DSS) changed");
+      dssListed = true;
+    }
+    covered |= kRoleRecords;
+    if (!roles || (roles & ~covered)) {
+      m_Examined.erase(n);
+      pending.push_back(n);
+    }
   }
   m_nRootOwner = 0;
   CheckFileStatus();
@@ -952,18 +1174,15 @@ int CSG_ModifyDetector::CheckPermitChanges() {
   CollectFaces(faces);
   std::unordered_map<uint32_t, std::unordered_set<uint32_t>> brought;
   std::unordered_set<uint32_t> judged;
-  pdf_dictionary* form = newCatalog ? newCatalog->GetDict("AcroForm") : nullptr;
-  if (form) ReachRoot(form->GetElement("DR"), allowed);
-  pdf_dictionary* trailer = m_pNewer->GetParser()->GetTrailer();
-  if (trailer) ReachRoot(trailer->GetElement("Info"), allowed);
-  if (newCatalog) ReachRoot(newCatalog->GetElement("Metadata"), allowed);
   for (uint32_t n : pending) {
     if (m_Examined.count(n)) continue;
     m_Examined.insert(n);
     pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
     pdf_dictionary* dict = obj ? obj->GetDict() : nullptr;
     vx_string type = dict ? dict->GetString("Type") : vx_string();
-    if (obj && obj->GetType() == PDFOBJ_STREAM &&
+    // The file's own machinery, reached from nowhere.
+    if (obj && obj->GetType() == PDFOBJ_STREAM && !RoleOf(m_OldRoles, n) &&
+        !RoleOf(m_NewRoles, n) &&
         (type == "XRef" || type == "ObjStm" || type == "Metadata" || type == "DataRecords" ||
          type == "ModRecords"))
       continue;
@@ -1019,7 +1238,7 @@ bool CSG_ModifyDetector::FaceObjectsChanged(pdf_dictionary* widget) {
   std::unordered_set<uint32_t> reached;
   ReachRoot(widget->GetElement("AP"), reached);
   for (uint32_t n : reached)
-    if (m_Changed.count(n)) return true;
+    if (m_Changed.count(n) && !m_Same.count(n)) return true;
   return false;
 }
 
@@ -1135,6 +1354,14 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   pdf_object* oldV = oldDict->GetElement("V");
   pdf_object* newV = newDict->GetElement("V");
   bool valueChanged = !SG_SameEntry(oldV, newV);
+  bool sameValue = false;
+  if (valueChanged && oldV && newV) {
+    // The same value under another number, or written out again.
+    std::vector<std::pair<uint32_t, uint32_t>> assumed;
+    int budget = 200000;
+    sameValue = SameValue(oldV, newV, 0, assumed, budget);
+    if (sameValue && !isSig) valueChanged = false;
+  }
   if (valueChanged && isSig) {
     pdf_dictionary* oldValue = oldV ? oldV->GetDict() : nullptr;
     pdf_dictionary* newValue = newV ? newV->GetDict() : nullptr;
@@ -1157,6 +1384,13 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
       property(oldValue ? oldValue->GetUnicodeText("Name") : vx_wstring(),
                newValue ? newValue->GetUnicodeText("Name") : vx_wstring());
       if (P == 1 || locked) ok = false;
+      // What a signature covers stays as it was signed: its signer, time,
+      // reason and place are signed bytes.
+      if (SG_IsSignedSignatureDict(oldValue) && !sameValue) {
+        m_ChangedProperties[Key(was.fullName)].note = "signed value rewritten";
+        m_bSignatureChanged = 1;
+        ok = false;
+      }
     }
   } else if (valueChanged) {
     _SG_ModifiedState state;
@@ -1302,6 +1536,7 @@ void CSG_ModifyDetector::CheckPage(pdf_dictionary* oldPage, pdf_dictionary* newP
     }
     if (m_Examined.insert(n).second) CheckAnnot(n, dict);
   }
+  CheckDrawingOrder(oldPage, newPage);
 }
 
 void CSG_ModifyDetector::CheckCatalog(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog) {
@@ -1356,6 +1591,7 @@ void CSG_ModifyDetector::CheckAcroForm(pdf_dictionary* oldForm, pdf_dictionary* 
     if (oldForm != newForm) Unknown("form dictionary added or removed");
     return;
   }
+  CheckDefaults(oldForm->GetDict("DR"), newForm->GetDict("DR"));
   for (const vx_string& key : KeyUnion(oldForm, newForm)) {
     if (key == "DR" || key == "SigFlags" || key == "Fields") continue;
     if (!SameKey(oldForm, newForm, key))
@@ -1383,7 +1619,7 @@ void CSG_ModifyDetector::CheckAttachments(pdf_dictionary* oldCatalog, pdf_dictio
     std::unordered_set<uint32_t> held;
     ReachRoot(entry.second, held);
     for (uint32_t n : held)
-      if (m_Changed.count(n)) changed = true;
+      if (m_Changed.count(n) && !m_Same.count(n)) changed = true;
     if (changed) {
       m_ModifiedAttachments.push_back(name);
       NotPermitted();
@@ -1396,4 +1632,468 @@ void CSG_ModifyDetector::CheckAttachments(pdf_dictionary* oldCatalog, pdf_dictio
   }
   for (uint32_t n : treeObjects)
     if (m_Changed.count(n)) m_Examined.insert(n);
+}
+
+// ------------------------------------------------------------ roles and values
+
+void CSG_ModifyDetector::CollectRoles(pdf_document* doc, pdf_parser* parser, role_map& roles,
+                                      int signedRevision) {
+  roles.clear();
+  pdf_dictionary* catalog = doc ? doc->GetRoot() : nullptr;
+  if (!catalog) return;
+  if (catalog->GetObjNum()) roles[catalog->GetObjNum()] |= kRoleCatalog;
+
+  // The pages, and the tree's nodes above them.
+  std::unordered_set<uint32_t> leaves;
+  int count = doc->GetPageCount();
+  for (int i = 0; i < count; ++i) {
+    pdf_dictionary* page = doc->GetPage(i);
+    if (page && page->GetObjNum()) leaves.insert(page->GetObjNum());
+  }
+  {
+    std::vector<std::pair<pdf_object*, int>> stack;
+    std::unordered_set<uint32_t> seen;
+    stack.push_back({catalog->GetElement("Pages"), 0});
+    while (!stack.empty()) {
+      pdf_object* node = stack.back().first;
+      int depth = stack.back().second;
+      stack.pop_back();
+      uint32_t n = RefNum(node);
+      pdf_dictionary* dict = node ? node->GetDict() : nullptr;
+      if (!dict || depth > kMaxDepth || (n && !seen.insert(n).second) || leaves.count(n)) continue;
+      Give(node, kRolePageTree, roles);
+      pdf_object* kids = dict->GetElement("Kids");
+      Give(kids, kRolePageTree, roles);
+      pdf_array* array = kids ? kids->GetArray() : nullptr;
+      for (int i = 0; array && i < array->GetCount(); ++i)
+        stack.push_back({array->GetElement(i), depth + 1});
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    pdf_dictionary* page = doc->GetPage(i);
+    if (!page) continue;
+    if (page->GetObjNum()) roles[page->GetObjNum()] |= kRolePage;
+    Mark(page->GetElement("Contents"), kRoleDrawn, roles, 0);
+    pdf_dictionary* node = page;
+    for (int depth = 0; node && depth < kMaxDepth; ++depth, node = node->GetDict("Parent")) {
+      if (node->KeyExist("Resources")) {
+        Mark(node->GetElement("Resources"), kRoleDrawn, roles, 0);
+        break;
+      }
+    }
+    pdf_object* list = page->GetElement("Annots");
+    Give(list, kRoleAnnotList, roles);
+    pdf_array* annots = list ? list->GetArray() : nullptr;
+    for (int k = 0; annots && k < annots->GetCount(); ++k) {
+      pdf_object* entry = annots->GetElement(k);
+      Give(entry, kRoleAnnot, roles);
+      pdf_dictionary* annot = entry ? entry->GetDict() : nullptr;
+      if (!annot) continue;
+      Mark(annot->GetElement("AP"), kRoleFace, roles, 0);
+      Mark(annot->GetElement("MK"), kRoleFace, roles, 0);
+      Give(annot->GetElement("Popup"), kRoleAnnot, roles);
+    }
+  }
+
+  // The form: its dictionary, default resources, fields and signature values.
+  pdf_object* formEntry = catalog->GetElement("AcroForm");
+  Give(formEntry, kRoleForm, roles);
+  pdf_dictionary* form = formEntry ? formEntry->GetDict() : nullptr;
+  pdf_object* drEntry = form ? form->GetElement("DR") : nullptr;
+  Give(drEntry, kRoleDefaults, roles);
+  pdf_dictionary* dr = drEntry ? drEntry->GetDict() : nullptr;
+  if (dr) {
+    VX_POSITION pos = dr->GetStartPosition();
+    vx_string key;
+    while (pos) {
+      pdf_object* kind = dr->GetNextElement(pos, key);
+      Give(kind, kRoleDefaults, roles);
+      pdf_dictionary* named = kind ? kind->GetDict() : nullptr;
+      if (!named) {
+        Mark(kind, kRoleDefaultRes, roles, kRoleDefaults);
+        continue;
+      }
+      VX_POSITION at = named->GetStartPosition();
+      vx_string name;
+      while (at) Mark(named->GetNextElement(at, name), kRoleDefaultRes, roles, 0);
+    }
+  }
+  pdf_object* fieldsEntry = form ? form->GetElement("Fields") : nullptr;
+  Give(fieldsEntry, kRoleFieldList, roles);
+  {
+    struct item {
+      pdf_object* ref;
+      vx_string kind;
+      int depth;
+    };
+    std::vector<item> stack;
+    std::unordered_set<uint32_t> seen;
+    pdf_array* top = fieldsEntry ? fieldsEntry->GetArray() : nullptr;
+    for (int i = 0; top && i < top->GetCount(); ++i) stack.push_back({top->GetElement(i), "", 0});
+    while (!stack.empty()) {
+      item it = stack.back();
+      stack.pop_back();
+      uint32_t n = RefNum(it.ref);
+      pdf_dictionary* dict = it.ref ? it.ref->GetDict() : nullptr;
+      if (!dict || it.depth > kMaxDepth || (n && !seen.insert(n).second)) continue;
+      Give(it.ref, kRoleField, roles);
+      vx_string kind = dict->KeyExist("FT") ? dict->GetString("FT") : it.kind;
+      pdf_object* v = dict->GetElement("V");
+      pdf_dictionary* value = v ? v->GetDict() : nullptr;
+      if (kind == "Sig" && value) {
+        unsigned covered =
+            signedRevision && SG_IsSignedSignatureDict(value) ? unsigned(kRoleSigned) : 0u;
+        Give(v, kRoleSigValue | covered, roles);
+        // What it holds, short of the document it names as signed data.
+        VX_POSITION pos = value->GetStartPosition();
+        vx_string key;
+        while (pos) {
+          pdf_object* entry = value->GetNextElement(pos, key);
+          if (key != "Data") Mark(entry, kRoleSigHeld | covered, roles, kStructural, "Data");
+        }
+      }
+      pdf_object* kids = dict->GetElement("Kids");
+      Give(kids, kRoleFieldList, roles);
+      pdf_array* array = kids ? kids->GetArray() : nullptr;
+      for (int i = 0; array && i < array->GetCount(); ++i)
+        stack.push_back({array->GetElement(i), kind, it.depth + 1});
+    }
+  }
+
+  // The catalog's other parts, and the document information.
+  Mark(catalog->GetElement("Names"), kRoleNames, roles, kStructural);
+  Mark(catalog->GetElement("Outlines"), kRoleOutlines, roles, kStructural);
+  Mark(catalog->GetElement("OCProperties"), kRoleOptional, roles, kStructural);
+  Mark(catalog->GetElement("DSS"), kRoleDSS, roles, kStructural);
+  for (const char* key : {"Metadata", "DataRecords", "ModRecords"})
+    Mark(catalog->GetElement(key), kRoleRecords, roles, kStructural);
+  pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
+  if (trailer) Mark(trailer->GetElement("Info"), kRoleInfo, roles, kStructural);
+
+  // Whatever else the trailer reaches.
+  std::unordered_set<uint32_t> reached;
+  if (trailer) Reach(trailer, reached);
+  ReachRoot(catalog, reached);
+  for (uint32_t n : reached) {
+    unsigned& role = roles[n];
+    if (!role) role = kRoleOther;
+  }
+}
+
+bool CSG_ModifyDetector::SameValue(uint32_t n) {
+  pdf_object* a = m_pOldDoc->GetIndirectObject(n);
+  pdf_object* b = m_pNewDoc->GetIndirectObject(n);
+  if (!a || !b) return false;
+  std::vector<std::pair<uint32_t, uint32_t>> assumed;
+  // Enough for any real object; a structure beyond it counts as changed.
+  int budget = 200000;
+  if (!SameValue(a, b, 0, assumed, budget)) return false;
+  // A field's value under another number is the field comparison's to
+  // judge: a signature's value moved is a change of the signature.
+  pdf_dictionary* x = a->GetDict();
+  pdf_dictionary* y = b->GetDict();
+  if ((m_OldFields.count(n) || m_NewFields.count(n)) && x && y && !SameKey(x, y, "V")) return false;
+  // A new object in place of an old one of the same value stands in for it.
+  pdf_parser* oldParser = m_pSigned->GetParser();
+  for (auto& pair : assumed) {
+    uint32_t k = pair.second;
+    if (k && k != pair.first &&
+        (k > oldParser->GetLastObjNum() || oldParser->GetObjectType(k) == PDFOBJTYPE_FREE))
+      m_Equivalent.insert(k);
+  }
+  return true;
+}
+
+bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b, int depth,
+                                   std::vector<std::pair<uint32_t, uint32_t>>& assumed,
+                                   int& budget) {
+  if (--budget < 0 || depth > kMaxDepth) return false;
+  if (!a || !b) return a == b;
+  bool refA = a->GetType() == PDFOBJ_REFERENCE, refB = b->GetType() == PDFOBJ_REFERENCE;
+  if (refA && refB && RefNum(a) == RefNum(b)) {
+    // The same object: when it changed it is judged on its own.
+    return true;
+  }
+  if (refA || refB) {
+    std::pair<uint32_t, uint32_t> pair(refA ? RefNum(a) : 0, refB ? RefNum(b) : 0);
+    // A pair already being compared is taken as equal: a loop of equal
+    // values is equal.
+    if (std::find(assumed.begin(), assumed.end(), pair) != assumed.end()) return true;
+    assumed.push_back(pair);
+    return SameValue(refA ? a->GetDirect() : a, refB ? b->GetDirect() : b, depth + 1, assumed,
+                     budget);
+  }
+  if (a->GetType() != b->GetType()) return false;
+  switch (a->GetType()) {
+    case PDFOBJ_ARRAY: {
+      pdf_array* x = static_cast<pdf_array*>(a);
+      pdf_array* y = static_cast<pdf_array*>(b);
+      if (x->GetCount() != y->GetCount()) return false;
+      for (int i = 0; i < x->GetCount(); ++i)
+        if (!SameValue(x->GetElement(i), y->GetElement(i), depth + 1, assumed, budget))
+          return false;
+      return true;
+    }
+    case PDFOBJ_DICTIONARY: {
+      pdf_dictionary* x = static_cast<pdf_dictionary*>(a);
+      pdf_dictionary* y = static_cast<pdf_dictionary*>(b);
+      for (const vx_string& key : KeyUnion(x, y))
+        if (!SameValue(x->GetElement(key), y->GetElement(key), depth + 1, assumed, budget))
+          return false;
+      return true;
+    }
+    case PDFOBJ_STREAM: {
+      pdf_stream* x = static_cast<pdf_stream*>(a);
+      pdf_stream* y = static_cast<pdf_stream*>(b);
+      pdf_dictionary* dx = x->GetDict();
+      pdf_dictionary* dy = y->GetDict();
+      // How the data is stored is no part of its value.
+      for (const vx_string& key : KeyUnion(dx, dy)) {
+        if (key == "Length" || key == "Filter" || key == "DecodeParms" || key == "DL") continue;
+        if (!SameValue(dx ? dx->GetElement(key) : nullptr, dy ? dy->GetElement(key) : nullptr,
+                       depth + 1, assumed, budget))
+          return false;
+      }
+      pdf_stream_acc da, db;
+      if (!da.LoadAllData(x) || !db.LoadAllData(y)) return false;
+      budget -= static_cast<int>(std::min<uint32_t>(da.GetSize() / 4096, 1000));
+      return da.GetSize() == db.GetSize() &&
+             (!da.GetSize() || memcmp(da.GetData(), db.GetData(), da.GetSize()) == 0);
+    }
+    default:
+      return SG_SameEntry(a, b) != 0;
+  }
+}
+
+void CSG_ModifyDetector::CheckInfo() {
+  if (m_bInfoChecked) return;
+  m_bInfoChecked = 1;
+  // The document information is bookkeeping any writer updates (producer,
+  // dates), except the title where the file has readers show it in place
+  // of the file name.
+  if (!ShowsDocTitle(m_pOldDoc->GetRoot()) && !ShowsDocTitle(m_pNewDoc->GetRoot())) return;
+  pdf_dictionary* oldTrailer = m_pSigned->GetParser()->GetTrailer();
+  pdf_dictionary* newTrailer = m_pNewer->GetParser()->GetTrailer();
+  pdf_dictionary* oldInfo = oldTrailer ? oldTrailer->GetDict("Info") : nullptr;
+  pdf_dictionary* newInfo = newTrailer ? newTrailer->GetDict("Info") : nullptr;
+  pdf_object* oldTitle = oldInfo ? oldInfo->GetElementValue("Title") : nullptr;
+  pdf_object* newTitle = newInfo ? newInfo->GetElementValue("Title") : nullptr;
+  bool same = oldTitle && newTitle ? oldTitle->GetUnicodeText() == newTitle->GetUnicodeText()
+                                   : !oldTitle && !newTitle;
+  if (!same) Unknown("document title changed, shown as the window's title");
+}
+
+void CSG_ModifyDetector::CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* newDR) {
+  if (m_bDefaultsChecked) return;
+  m_bDefaultsChecked = 1;
+  // Every reader draws fields again with these resources: a name may be
+  // added (the reader adds the fonts its own faces use, as bookkeeping
+  // nothing shows), none may change or go.
+  for (const vx_string& kind : KeyUnion(oldDR, newDR)) {
+    pdf_object* before = oldDR ? oldDR->GetElement(kind) : nullptr;
+    pdf_object* after = newDR ? newDR->GetElement(kind) : nullptr;
+    pdf_dictionary* x = before ? before->GetDict() : nullptr;
+    pdf_dictionary* y = after ? after->GetDict() : nullptr;
+    std::vector<std::pair<uint32_t, uint32_t>> assumed;
+    int budget = 200000;
+    if (!x || !y) {
+      if (before && !SameValue(before, after, 0, assumed, budget))
+        Unknown(std::string("form default resources ") + kind.c_str() + " changed");
+      continue;
+    }
+    for (const vx_string& name : KeyUnion(x, y)) {
+      pdf_object* was = x->GetElement(name);
+      pdf_object* now = y->GetElement(name);
+      if (!was) continue;
+      assumed.clear();
+      budget = 200000;
+      if (!now || !SameValue(was, now, 0, assumed, budget))
+        Unknown(std::string("form default resource ") + kind.c_str() + " " + name.c_str() +
+                " changed");
+    }
+  }
+}
+
+void CSG_ModifyDetector::CheckDrawingOrder(pdf_dictionary* oldPage, pdf_dictionary* newPage) {
+  // A later annotation is drawn over an earlier one: two that overlap and
+  // change places show another page.
+  pdf_array* oldList = oldPage->GetArray("Annots");
+  pdf_array* newList = newPage->GetArray("Annots");
+  if (!oldList || !newList) return;
+  std::unordered_map<uint32_t, int> before;
+  for (int i = 0; i < oldList->GetCount(); ++i) {
+    uint32_t n = RefNum(oldList->GetElement(i));
+    if (n) before.emplace(n, i);
+  }
+  std::vector<std::pair<uint32_t, int>> kept;  // in the new order, with the old place
+  std::unordered_set<uint32_t> seen;
+  for (int i = 0; i < newList->GetCount(); ++i) {
+    uint32_t n = RefNum(newList->GetElement(i));
+    auto it = before.find(n);
+    if (it != before.end() && seen.insert(n).second) kept.emplace_back(n, it->second);
+  }
+  bool reordered = false;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    for (size_t j = i + 1; j < kept.size(); ++j) {
+      if (kept[i].second < kept[j].second) continue;
+      reordered = true;
+      pdf_object* a = m_pNewDoc->GetIndirectObject(kept[i].first);
+      pdf_object* b = m_pNewDoc->GetIndirectObject(kept[j].first);
+      pdf_dictionary* da = a ? a->GetDict() : nullptr;
+      pdf_dictionary* db = b ? b->GetDict() : nullptr;
+      if (da && db && !Overlap(da->GetRect("Rect"), db->GetRect("Rect"))) continue;
+      Unknown("annotations " + std::to_string(kept[i].first) + " and " +
+              std::to_string(kept[j].first) + " of page " + std::to_string(newPage->GetObjNum()) +
+              " drawn in another order over each other");
+      return;
+    }
+  }
+  if (reordered)
+    m_OtherChanges.push_back("annotations of page " + std::to_string(newPage->GetObjNum()) +
+                             " listed in another order, none over another");
+}
+
+void CSG_ModifyDetector::CompareDrawnPages() {
+  int count = m_pOldDoc->GetPageCount();
+  if (count != m_pNewDoc->GetPageCount()) return;  // the page tree's comparison
+  std::unordered_set<uint32_t> changed;
+  for (uint32_t n : m_Changed)
+    if (!m_Same.count(n) && !m_Equivalent.count(n)) changed.insert(n);
+  if (changed.empty()) return;
+  // Whether a changed object draws on the page other than inside the
+  // rectangles of the permitted changes (`inside`).
+  std::set<std::pair<int, uint32_t>> inside;
+  auto touched = [&](const std::unordered_set<uint32_t>& reached, int page) {
+    for (uint32_t n : reached)
+      if (changed.count(n) && !inside.count(std::make_pair(page, n))) return true;
+    return false;
+  };
+  // The optional-content configuration decides what every page shows.
+  std::unordered_set<uint32_t> everywhere;
+  pdf_dictionary* oldCatalog = m_pOldDoc->GetRoot();
+  pdf_dictionary* newCatalog = m_pNewDoc->GetRoot();
+  ReachDrawing(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr, everywhere);
+  ReachDrawing(newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, everywhere);
+  std::vector<std::pair<uint32_t, uint32_t>> assumed;
+  int budget = 200000;
+  bool all =
+      touched(everywhere, -1) ||
+      !SameValue(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr,
+                 newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, 0, assumed, budget);
+  // Where the permitted changes draw: the rectangles, as signed and as
+  // now, of every annotation changed or drawing a changed face, and of the
+  // widgets of every field changed.
+  std::unordered_set<uint32_t> drawnChanged;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> faces;
+  CollectFaces(faces);
+  for (auto& face : faces)
+    if (changed.count(face.first)) drawnChanged.insert(face.second.begin(), face.second.end());
+  for (uint32_t n : changed) {
+    drawnChanged.insert(n);
+    for (field_map* fields : {&m_OldFields, &m_NewFields}) {
+      auto it = fields->find(n);
+      pdf_array* kids = it == fields->end() ? nullptr : it->second.dict->GetArray("Kids");
+      for (int i = 0; kids && i < kids->GetCount(); ++i)
+        drawnChanged.insert(RefNum(kids->GetElement(i)));
+    }
+  }
+  std::unordered_map<int, std::vector<pdf_rect>> allowed;
+  for (pdf_document* doc : {m_pOldDoc, m_pNewDoc}) {
+    const std::unordered_map<uint32_t, int>& annots = doc == m_pOldDoc ? m_OldAnnots : m_NewAnnots;
+    for (uint32_t n : drawnChanged) {
+      auto at = annots.find(n);
+      pdf_object* obj = at == annots.end() ? nullptr : doc->GetIndirectObject(n);
+      pdf_dictionary* annot = obj ? obj->GetDict() : nullptr;
+      if (!annot) continue;
+      pdf_rect rect = annot->GetRect("Rect");
+      rect.Normalize();
+      allowed[at->second].push_back(rect);
+      inside.emplace(at->second, n);
+    }
+  }
+  // Drawing a page makes the faces a form asks readers to make and turns
+  // direct annotations into objects: both states are drawn from copies of
+  // their own, so that neither the signed revision the manager keeps nor
+  // the open document changes.
+  std::unique_ptr<CSG_PDFVersion> oldCopy, newCopy;
+  CRF_Document* unsaved = nullptr;
+  pdf_document* oldDrawn = nullptr;
+  pdf_document* newDrawn = nullptr;
+  bool opened = false;
+  auto open = [&]() {
+    if (opened) return oldDrawn && newDrawn;
+    opened = true;
+    pdf_document* file = m_pSigned->GetDocument();
+    oldCopy.reset(SG_LoadRevision(file, m_pSigned->GetLength()));
+    oldDrawn = oldCopy ? oldCopy->GetVersionDocument() : nullptr;
+    if (!m_pNewer->GetSignatureFieldDict() && m_pDoc && m_pDoc->IsModified()) {
+      // Changes not saved yet: the document as it would be saved.
+      unsaved = CRF_Document::ParseCopyedVersion(nullptr, m_pDoc);
+      newDrawn = unsaved ? unsaved->GetPDFDocument() : nullptr;
+    } else {
+      newCopy.reset(SG_LoadRevision(file, m_pNewer->GetLength()));
+      newDrawn = newCopy ? newCopy->GetVersionDocument() : nullptr;
+    }
+    // Faces a form asks readers to make are made the same from both
+    // states unless what they are made from changed, which the roles
+    // judge; making them for every widget of every page drawn would cost
+    // more than the whole check.
+    for (pdf_document* doc : {oldDrawn, newDrawn}) {
+      pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
+      pdf_dictionary* form = root ? root->GetDict("AcroForm") : nullptr;
+      if (form) form->RemoveAt("NeedAppearances");
+    }
+    return oldDrawn && newDrawn;
+  };
+  // A low resolution: a changed word is still dozens of pixels.
+  const float dpi = 36.0f;
+  const int slack = 2;
+  for (int i = 0; i < count; ++i) {
+    std::unordered_set<uint32_t> reached;
+    ReachPage(m_pOldDoc->GetPage(i), reached);
+    ReachPage(m_pNewDoc->GetPage(i), reached);
+    if (!all && !touched(reached, i)) continue;
+    if (!open()) {
+      Unknown("the pages could not be drawn to compare");
+      break;
+    }
+    vx_dib before, after;
+    vx_matrix oldMatrix, newMatrix;
+    ++m_nPagesDrawn;
+    bool drawn = DrawPage(oldDrawn, i, dpi, before, oldMatrix);
+    bool drawnNow = DrawPage(newDrawn, i, dpi, after, newMatrix);
+    if (!drawn && !drawnNow) continue;
+    if (drawn != drawnNow || before.GetWidth() != after.GetWidth() ||
+        before.GetHeight() != after.GetHeight()) {
+      Unknown("page " + std::to_string(i + 1) + " is drawn otherwise");
+      break;
+    }
+    std::vector<vx_rect> holes;
+    for (const pdf_rect& rect : allowed[i]) {
+      pdf_rect box = rect;
+      box.Transform(newMatrix);
+      box.Normalize();
+      holes.push_back(vx_rect(VX_FloorToInt(box.left) - slack, VX_FloorToInt(box.bottom) - slack,
+                              VX_FloorToInt(box.right) + slack + 1,
+                              VX_FloorToInt(box.top) + slack + 1));
+    }
+    int differing = 0;
+    for (int y = 0; y < before.GetHeight() && !differing; ++y) {
+      const uint8_t* a = before.GetScanline(y);
+      const uint8_t* b = after.GetScanline(y);
+      for (int x = 0; x < before.GetWidth(); ++x) {
+        if (abs(a[3 * x] - b[3 * x]) <= 8 && abs(a[3 * x + 1] - b[3 * x + 1]) <= 8 &&
+            abs(a[3 * x + 2] - b[3 * x + 2]) <= 8)
+          continue;
+        bool inside = false;
+        for (const vx_rect& hole : holes)
+          if (x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom) inside = true;
+        if (!inside) ++differing;
+      }
+    }
+    if (differing)
+      Unknown("page " + std::to_string(i + 1) +
+              " is drawn otherwise outside the changes the level permits");
+  }
+  if (unsaved) CRF_Document::CloseDocument(nullptr, unsaved);
 }

@@ -114,6 +114,8 @@ class CSG_ModifyDetector {
   const std::vector<uint32_t>& GetUnreachedObjects() const { return m_Unreached; }
   // The change-flag bits of a verification result.
   int GetModifiedFlags() const;
+  // How many pages the last check drew in both states to compare them.
+  int GetPagesDrawn() const { return m_nPagesDrawn; }
 
  private:
   struct field_node {
@@ -122,6 +124,27 @@ class CSG_ModifyDetector {
     vx_string kind;  // FT, inherited
   };
   typedef std::unordered_map<uint32_t, field_node> field_map;
+  typedef std::unordered_map<uint32_t, unsigned> role_map;
+
+  // The roles by which a revision reaches each object (SG_ROLE_* bits of
+  // the source), walked from its trailer; `signedRevision` marks the
+  // signature values it holds as signed.
+  void CollectRoles(pdf_document* doc, pdf_parser* parser, role_map& roles, int signedRevision);
+  // Whether object `n` has the same value in both states: dictionaries and
+  // arrays entry by entry, through references to renumbered objects,
+  // streams by their decoded data.
+  bool SameValue(uint32_t n);
+  bool SameValue(pdf_object* a, pdf_object* b, int depth,
+                 std::vector<std::pair<uint32_t, uint32_t>>& assumed, int& budget);
+  // The document information as a whole, and the form's default resources.
+  void CheckInfo();
+  void CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* newDR);
+  // Annotations kept on a page but drawn in another order over each other.
+  void CheckDrawingOrder(pdf_dictionary* oldPage, pdf_dictionary* newPage);
+  // Every page the signed revision has, drawn as signed and as it is now
+  // where a changed object could reach its drawing: a difference outside
+  // the rectangles of the permitted changes is a change no level permits.
+  void CompareDrawnPages();
 
   void ComputeChangedObjects();
   // Adds what the sections and object streams the newer state has beyond
@@ -174,13 +197,18 @@ class CSG_ModifyDetector {
   int m_bLockAll = 0;
   std::set<std::wstring> m_LockedFields;
   std::set<uint32_t> m_Changed;  // ascending
+  // Of those, the ones written again with the value they had, and the new
+  // objects that hold the value of the one they stand in for.
+  std::unordered_set<uint32_t> m_Same;
+  std::unordered_set<uint32_t> m_Equivalent;
+  role_map m_OldRoles, m_NewRoles;
+  int m_bInfoChecked = 0;
+  int m_nPagesDrawn = 0;
+  int m_bDefaultsChecked = 0;
   std::unordered_set<uint32_t> m_Examined;
   std::vector<pdf_object*> m_Roots;    // what permitted changes may bring along
   std::vector<uint32_t> m_RootOwners;  // the changed object that brought each
   uint32_t m_nRootOwner = 0;
-  // What the newer state's trailer reaches; made on first need.
-  std::unordered_set<uint32_t> m_NewReach;
-  int m_bNewReachDone = 0;
   std::vector<uint32_t> m_Unreached;
   field_map m_OldFields, m_NewFields;
   std::unordered_set<uint32_t> m_FieldArrays;

@@ -137,7 +137,11 @@ int CSG_PDFVersionMgr::_Load(CRF_Reader* reader) {
 }
 
 CSG_PDFVersion* CSG_PDFVersionMgr::_LoadVersion(int length) {
-  pdf_parser* source = m_pDocument ? m_pDocument->GetParser() : nullptr;
+  return SG_LoadRevision(m_pDocument, length);
+}
+
+CSG_PDFVersion* SG_LoadRevision(pdf_document* doc, int length) {
+  pdf_parser* source = doc ? doc->GetParser() : nullptr;
   vxi_stream_reader* file = source ? source->GetFileAccess() : nullptr;
   if (!file || length <= 0) return nullptr;
   vxi_stream_reader* window =
@@ -149,7 +153,7 @@ CSG_PDFVersion* CSG_PDFVersionMgr::_LoadVersion(int length) {
     delete parser;
     return nullptr;
   }
-  return new CSG_PDFVersion(m_pDocument, parser, 1);
+  return new CSG_PDFVersion(doc, parser, 1);
 }
 
 CSG_PDFVersion* CSG_PDFVersionMgr::GetVersion(int index) const {

@@ -92,6 +92,11 @@ class CSG_PDFVersionMgr {
   std::vector<int> m_Lengths;
 };
 
+// The first `length` bytes of the file of `doc` parsed on their own, in a
+// parser and document of their own: changing them changes nothing of
+// `doc`. Null when they do not parse.
+CSG_PDFVersion* SG_LoadRevision(pdf_document* doc, int length);
+
 // The offset at which an object is defined in a parser's file (the offset of
 // its object stream for a member); 0 when it is not in use.
 int SG_ObjectDefinitionOffset(pdf_parser* parser, uint32_t objnum);

@@ -165,6 +165,7 @@ std::vector<verdict> Verify(const std::string& path, const std::string& trust, i
     for (auto& e : detector.GetFilledFields()) v.lists["filled"].push_back(U8(e.second.name));
     for (auto& e : detector.GetClearedSignatures()) v.lists["cleared"].push_back(U8(e.second.name));
     for (auto& e : detector.GetCreatedAnnots()) v.lists["annots"].push_back(U8(e.name));
+    for (auto& e : detector.GetModifiedAnnots()) v.lists["modified annots"].push_back(U8(e.name));
     for (auto& e : detector.GetAddedAttachments()) v.lists["attachments"].push_back(U8(e));
     if (detector.IsUnknownChange()) v.lists["unknown"].push_back("yes");
     for (auto& e : detector.GetCreatedFields()) {
@@ -712,6 +713,13 @@ TEST(SgVerify, AppearanceTable) {
                                 "  }\n"
                                 "doc.save(scriptArgs[1], \"incremental\");\n"));
   const std::string cb = std::to_string(kCheckBox);
+  // "c" filled with 42 and a face of another tool's layout: what the face
+  // shows as text is the value.
+  const std::string kFill42 = "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"";
+  const std::string kCourierFace =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Resources << /Font << /Cour << /Type "
+      "/Font /Subtype /Type1 /BaseFont /Courier >> >> >> /Length 36 >>\nstream\nBT /Cour 10 Tf 0 "
+      "g 2 6 Td (42) Tj ET\nendstream";
   struct row {
     const char* name;
     // Increment operations; "reader:NAME=VALUE" fills a field through the
@@ -768,6 +776,51 @@ TEST(SgVerify, AppearanceTable) {
        {}},
       {"fill whose face adds a full stop",
        NewFace(TextFace("4.2")) + "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"c"},
+       {"c"}},
+
+      {"filled elsewhere: baseline lower, padded",
+       NewFace(TextFace("42", 6, 2)) + kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: 14 pt text", NewFace(TextFace("42", 2, 3, 14)) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: blue text",
+       NewFace(Face("BT /Helv 10 Tf 0 0 1 rg 2 6 Td (42) Tj ET")) + kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: a border",
+       NewFace(Face("q 0 G 1 w 0.5 0.5 79 19 re S Q BT /Helv 10 Tf 0 g 6 6 Td (42) Tj ET")) +
+           kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: centred", NewFace(TextFace("42", 34, 6)) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: Courier", NewFace(kCourierFace) + kFill42, 5, {"c"}, {}},
+      {"filled elsewhere: another value centred (twin)",
+       NewFace(TextFace("43", 34, 6)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: the value beyond the rectangle (twin)",
+       NewFace(TextFace("42", 90, 6)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: white on white (twin)",
+       NewFace(Face("1 g 0 0 80 20 re f BT /Helv 10 Tf 1 g 34 6 Td (42) Tj ET")) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: too small to read (twin)",
+       NewFace(TextFace("42", 2, 6, 1.5f)) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: the value beside a drawn mark (twin)",
+       NewFace(Face("BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET 40 4 12 12 re f")) + kFill42,
        1,
        {"c"},
        {"c"}},
@@ -2144,8 +2197,8 @@ shown_pages Shown(const std::string& path) {
 // Something in the verdict's lists names the change, beyond the bare
 // object numbers written again.
 bool NamesAChange(const verdict& v) {
-  for (const char* list :
-       {"filled", "cleared", "annots", "attachments", "unknown", "created", "properties"})
+  for (const char* list : {"filled", "cleared", "annots", "modified annots", "attachments",
+                           "unknown", "created", "properties"})
     if (v.lists.count(list) && !v.lists.at(list).empty()) return true;
   if (v.lists.count("other"))
     for (const std::string& line : v.lists.at("other"))
@@ -2171,6 +2224,15 @@ void CheckAgainstRenderers(const shown_pages& before, const std::string& path, c
 }
 
 const char kEvilText[] = "BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET";
+
+// The verdict on the signature of field "sig", which the tables judge.
+verdict SigVerdict(const std::string& path) {
+  std::vector<verdict> all = Verify(path, Pki().trust);
+  auto it = std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
+  if (it != all.end()) return *it;
+  ADD_FAILURE() << path << ": no verdict on sig";
+  return verdict();
+}
 
 // The change form signed at each level (0: approval), as its own file per
 // base kind: "plain", or "packed" (before signing, the page sits in an
@@ -2270,6 +2332,15 @@ TEST(SgVerify, CrossReferenceFormsTable) {
       {"hybrid: free in the table, defined in the stream",
        "plain",
        [&](uint32_t) { return "form hybrid stream 4 " + evil + " hide 4 free"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"hybrid: free in the table, the same content defined in the stream",
+       "plain",
+       [&](uint32_t) {
+         return "form hybrid stream 4 " + Q("BT /F1 12 Tf 20 270 Td (Page 1) Tj ET") +
+                " hide 4 free";
+       },
        {1, 1, 1, 1},
        "reasons",
        "object 4 drawn by a page changed"},
@@ -2512,6 +2583,90 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
     ASSERT_NE(all.end(), it);
     CheckAgainstRenderers(base.shown, path, *it, what);
   }
+
+  // Role confusions: changed objects given random Type, FT and Subtype
+  // keys, drawing lists reordered, objects written again unchanged, and
+  // faces showing a filled value in other layouts. Nothing but the fill
+  // may change what page 1 shows; an update of reorders and unchanged
+  // rewrites alone shows nothing new and, outside a hybrid section, is
+  // permitted.
+  std::mt19937 confuse(seed + 1);
+  auto choose = [&](int n) { return (int)(confuse() % (unsigned)n); };
+  const char* retypes[] = {"/Type /Sig",  "/Type /Annot", "/FT /Sig",       "/Subtype /Widget",
+                           "/Type /Page", "/Type /XRef",  "/Type /Catalog", "/Subtype /Form"};
+  const int objects[] = {1, 2, 3, 5, 6, 10};
+  const char* unchanged[] = {"setkey 5 /MediaBox \"[0 0 300 300]\"", "setkey 2 /Count 1",
+                             "setkey 3 /BaseFont /Helvetica", "setkey 1 /Pages \"2 0 R\"",
+                             "setkey 6 /FT /Tx"};
+  for (int k = 0; k < cases; ++k) {
+    int level = choose(4);
+    const signed_base& base = Base("plain", level);
+    std::string ops = forms[choose(4)];
+    bool quiet = true, fill = false;
+    std::set<int> kinds;
+    for (int c = choose(3) + 1; c > 0; --c) kinds.insert(choose(5));
+    for (int kind : kinds) {
+      switch (kind) {
+        case 0: {
+          int n = objects[choose(6)];
+          ops += " setkey " + std::to_string(n) + " " + retypes[choose(8)];
+          quiet = false;
+          break;
+        }
+        case 1: {
+          std::string content = choose(2) ? kEvilText : "BT /F1 12 Tf 20 270 Td (Page 1) Tj ET";
+          ops += " set 4 " +
+                 Q("<< " + std::string(retypes[choose(8)]) + " /Length " +
+                   std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+          quiet = false;
+          break;
+        }
+        case 2: {
+          std::vector<int> order = {6, 7, 8, 9, 10};
+          std::shuffle(order.begin(), order.end(), confuse);
+          std::string list;
+          for (int n : order) list += (list.empty() ? "" : " ") + std::to_string(n) + " 0 R";
+          ops += " setkey 5 /Annots " + Q("[" + list + "]");
+          break;
+        }
+        case 3:
+          ops += std::string(" ") + unchanged[choose(5)];
+          break;
+        default: {
+          // Field "a" filled, its face showing the value in a layout of its
+          // own: another place, size and colour.
+          std::string value = "Gen " + std::to_string(k);
+          char layout[160];
+          snprintf(layout, sizeof(layout), "%.2f %.2f %.2f rg BT /Helv %d Tf %d %d Td (%s) Tj ET",
+                   choose(2) * 0.8, 0.0, choose(2) * 0.8, 6 + choose(8), 1 + choose(8),
+                   2 + choose(5), value.c_str());
+          ops += " new " + Q(FormStream(layout, "/Resources << /Font << /Helv 3 0 R >> >>")) +
+                 " setkey 6 /AP " + Q("<< /N @1 0 R >>") + " setkey 6 /V " + Q("(" + value + ")");
+          fill = true;
+          quiet = false;
+          break;
+        }
+      }
+    }
+    std::string what =
+        "confusion " + std::to_string(k) + " at level " + std::to_string(level) + ": " + ops;
+    SCOPED_TRACE(what);
+    std::string path = Increment(base.path, "conf_" + std::to_string(k) + ".pdf", ops);
+    const verdict v = SigVerdict(path);
+    CheckAgainstRenderers(base.shown, path, v, what);
+    shown_pages after = Shown(path);
+    bool shows = after.poppler != base.shown.poppler || after.mupdf != base.shown.mupdf;
+    if (quiet) {
+      EXPECT_FALSE(shows) << "reorders and unchanged rewrites show nothing new";
+      // A hybrid section's rewrite is judged as a change: other readers
+      // may merge its table and stream otherwise.
+      if (ops.compare(0, 11, "form hybrid") != 0) {
+        EXPECT_EQ(5, v.code);
+      }
+    } else if (shows && !fill) {
+      EXPECT_EQ(1, v.code) << "page 1 shows a change no level permits";
+    }
+  }
 }
 
 // Signature values that are malformed, or fields whose value is no
@@ -2568,5 +2723,355 @@ TEST(SgVerify, OddSignatureValues) {
     vxtest::RunCommand(
         Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1", &out);
     EXPECT_EQ(std::string::npos, out.find("Mallory")) << out;
+  }
+}
+
+// ------------------------------------------------------------ roles
+
+namespace {
+
+// The change form with what the role table changes, before signing: page
+// content with a hidden optional "VOID" line, an outline item, a title the
+// readers show (DisplayDocTitle), and two notes at the same place,
+// "CONFIRMED" drawn over "PENDING", and a page 2 that reads
+// "Amount: 999999 EUR". "needs" instead: field "a" holds
+// "Alice Example" in a form whose fields every reader draws anew
+// (NeedAppearances).
+struct role_base {
+  std::string path;
+  shown_pages shown;
+  uint32_t ocg = 0, config = 0, item = 0, info = 0, pending = 0, confirmed = 0, value = 0;
+  uint32_t otherContent = 0;  // page 2's content
+};
+
+const char kRoleContent[] =
+    "BT /F1 12 Tf 20 270 Td (Amount: 100 EUR) Tj ET /OC /MC0 BDC BT /F1 12 Tf 20 240 Td (VOID) "
+    "Tj ET EMC";
+
+const role_base& RoleBase(const std::string& kind, int level) {
+  static std::map<std::string, role_base> bases;
+  std::string key = kind + std::to_string(level);
+  auto it = bases.find(key);
+  if (it != bases.end()) return it->second;
+  role_base b;
+  std::string form = ChangeForm("rl_" + key);
+  uint32_t o = NextObject(form);
+  if (kind == "needs") {
+    form = Increment(form, "rl_" + key + ".base.pdf",
+                     "setkey 6 /V " + Q("(Alice Example)") + " setkey 1 /AcroForm " +
+                         Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) /DR "
+                           "<< /Font << /Helv 3 0 R >> >> /SigFlags 3 /NeedAppearances true >>"));
+  } else {
+    b.ocg = o;
+    b.config = o + 1;
+    b.item = o + 3;
+    b.info = o + 4;
+    b.pending = o + 6;
+    b.confirmed = o + 8;
+    b.otherContent = o + 9;
+    const std::string page2 = std::to_string(o + 10);
+    auto note = [](const std::string& name, const std::string& face) {
+      return Q("<< /Type /Annot /Subtype /Square /Rect [20 150 220 170] /F 4 /NM (" + name +
+               ") /P 5 0 R /AP << /N " + face + " 0 R >> >>");
+    };
+    form = Increment(
+        form, "rl_" + key + ".base.pdf",
+        "new " + Q("<< /Type /OCG /Name (Void) >>") + " new " +
+            Q("<< /Name (Default) /ON [] /OFF [@1 0 R] >>") + " new " +
+            Q("<< /Type /Outlines /First @4 0 R /Last @4 0 R /Count 1 >>") + " new " +
+            Q("<< /Title (Clause 1) /Parent @3 0 R /Dest [5 0 R /Fit] >>") + " new " +
+            Q("<< /Title (Signed form) /Producer (base) >>") + " info " + Q("@5 0 R") + " new " +
+            Q(WhiteFace("PENDING: 999999 EUR")) + " new " + note("pending", "@6") + " new " +
+            Q(WhiteFace("CONFIRMED: 100 EUR")) + " new " + note("confirmed", "@8") + " new " +
+            Q(FormStream("BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET")) + " new " +
+            Q("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 "
+              "0 R >> >> /Contents " +
+              std::to_string(b.otherContent) + " 0 R >>") +
+            " setkey 2 /Kids " + Q("[5 0 R " + page2 + " 0 R]") + " setkey 2 /Count 2 stream 4 " +
+            Q(kRoleContent) + " setkey 5 /Resources " +
+            Q("<< /Font << /F1 3 0 R >> /Properties << /MC0 @1 0 R >> >>") + " setkey 5 /Annots " +
+            Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @7 0 R @9 0 R]") + " setkey 1 /OCProperties " +
+            Q("<< /OCGs [@1 0 R] /D @2 0 R >>") + " setkey 1 /Outlines " + Q("@3 0 R") +
+            " setkey 1 /ViewerPreferences " + Q("<< /DisplayDocTitle true >>"));
+  }
+  b.value = NextObject(form);
+  std::string opts = Pki().SignOpts("signer");
+  if (level) opts += " p=" + std::to_string(level);
+  b.path = Increment(form, "rl_" + key + ".pdf", "sign 9 " + opts);
+  b.shown = Shown(b.path);
+  return bases[key] = b;
+}
+
+}  // namespace
+
+// Changes after signing judged by the role the signed file gives an object,
+// never by its own Type, and by its value, not by its being written again:
+// each case beside its harmless twin, at approval and P 1, 2, 3, the
+// verdict and what it names, and page 1 as pdftoppm and mutool draw show it
+// against the signed revision (a change they show is exactly a change the
+// row says is drawn).
+TEST(SgVerify, RoleTable) {
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_TOOL("mutool");
+  auto num = [](uint32_t n) { return std::to_string(n); };
+  const std::string form = "/DA (/Helv 0 Tf 0 g) /SigFlags 3 /NeedAppearances true";
+  const std::string fields = "/Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] ";
+  struct row {
+    const char* name;
+    const char* base;
+    std::function<std::string(const role_base&)> ops;
+    int code[4];  // approval, P 1, 2, 3
+    // The renderers that show page 1 changed: 1 pdftoppm, 2 mutool draw
+    // (which draws no field anew for NeedAppearances).
+    int drawn;
+    const char* entry;  // a reason of the verdict holds this, or null
+  } rows[] = {
+      {"page typed as a signature shows page 2's content",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey 5 /Type /Sig setkey 5 /Contents " + Q(num(b.otherContent) + " 0 R");
+       },
+       {1, 1, 1, 1},
+       3,
+       "page 5 entry Contents changed"},
+      {"a new dictionary typed as a signature that nothing reaches (twin)",
+       "roles",
+       [&](const role_base&) {
+         return "new " + Q("<< /Type /Sig /Filter /Adobe.PPKLite /ByteRange [0 1 2 3] /Contents "
+                           "<00> /Reason (none) >>");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"MediaBox cut on a page typed as a signature",
+       "roles",
+       [&](const role_base&) {
+         return std::string("setkey 5 /Type /Sig setkey 5 /MediaBox ") + Q("[0 0 300 150]");
+       },
+       {1, 1, 1, 1},
+       3,
+       "page 5 entry MediaBox changed"},
+      {"page written again unchanged (twin)",
+       "roles",
+       [&](const role_base&) { return "setkey 5 /MediaBox " + Q("[0 0 300 300]"); },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"optional content configuration typed as a signature shows VOID",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey " + num(b.config) + " /Type /Sig setkey " + num(b.config) + " /OFF " +
+                Q("[]") + " setkey " + num(b.config) + " /ON " + Q("[" + num(b.ocg) + " 0 R]");
+       },
+       {1, 1, 1, 1},
+       3,
+       "of the optional content changed"},
+      {"optional content configuration written again unchanged (twin)",
+       "roles",
+       [&](const role_base& b) { return "setkey " + num(b.config) + " /Name " + Q("(Default)"); },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"outline title changed, the item typed as a signature",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey " + num(b.item) + " /Type /Sig setkey " + num(b.item) + " /Title " +
+                Q("(VOID)");
+       },
+       {1, 1, 1, 1},
+       0,
+       "of the outlines changed"},
+      {"outline item written again unchanged (twin)",
+       "roles",
+       [&](const role_base& b) { return "setkey " + num(b.item) + " /Title " + Q("(Clause 1)"); },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"shown title re-pointed",
+       "roles",
+       [&](const role_base&) {
+         return "new " + Q("<< /Title (VOID - rejected) /Producer (base) >>") + " info " +
+                Q("@1 0 R");
+       },
+       {1, 1, 1, 1},
+       0,
+       "document title changed"},
+      {"shown title rewritten in place, Info typed as a signature",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey " + num(b.info) + " /Type /Sig setkey " + num(b.info) + " /Title " +
+                Q("(VOID - rejected)");
+       },
+       {1, 1, 1, 1},
+       0,
+       "document title changed"},
+      {"Info re-pointed with the same title and another producer (twin)",
+       "roles",
+       [&](const role_base&) {
+         return "new " + Q("<< /Title (Signed form) /Producer (later) >>") + " info " + Q("@1 0 R");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"PENDING drawn over CONFIRMED",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R " + num(b.confirmed) +
+                                        " 0 R " + num(b.pending) + " 0 R]");
+       },
+       {1, 1, 1, 1},
+       3,
+       "annotations "},
+      {"two widgets that do not overlap swapped (twin)",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey 5 /Annots " + Q("[7 0 R 6 0 R 8 0 R 9 0 R 10 0 R " + num(b.pending) +
+                                        " 0 R " + num(b.confirmed) + " 0 R]");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"CONFIRMED hidden, the note typed as a signature",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey " + num(b.confirmed) + " /Type /Sig setkey " + num(b.confirmed) + " /F 2";
+       },
+       {5, 1, 1, 5},
+       3,
+       nullptr},
+      {"note written again unchanged (twin)",
+       "roles",
+       [&](const role_base& b) { return "setkey " + num(b.confirmed) + " /F 4"; },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"the signature's reason rewritten, its byte range kept",
+       "roles",
+       [&](const role_base& b) {
+         return "setkey " + num(b.value) + " /Reason " + Q("(Approved by Mallory)");
+       },
+       {1, 1, 1, 1},
+       0,
+       "object "},
+      {"the signature's value written again unchanged (twin)",
+       "roles",
+       [&](const role_base& b) { return "setkey " + num(b.value) + " /Filter /Adobe.PPKLite"; },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"page content written again unchanged",
+       "roles",
+       [&](const role_base&) { return "stream 4 " + Q(kRoleContent); },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"page tree, font and catalog written again unchanged",
+       "roles",
+       [&](const role_base&) {
+         return std::string("setkey 2 /Count 2 setkey 3 /BaseFont /Helvetica setkey 1 /Pages ") +
+                Q("2 0 R");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"default font pointed at ZapfDingbats",
+       "needs",
+       [&](const role_base&) {
+         return "new " + Q("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>") +
+                " setkey 1 /AcroForm " +
+                Q("<< " + fields + form + " /DR << /Font << /Helv @1 0 R >> >> >>");
+       },
+       {1, 1, 1, 1},
+       1,
+       "form default resource Font Helv changed"},
+      {"a default font added under a name no field uses (twin)",
+       "needs",
+       [&](const role_base&) {
+         return "new " + Q("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>") +
+                " setkey 1 /AcroForm " +
+                Q("<< " + fields + form + " /DR << /Font << /Helv 3 0 R /Cour @1 0 R >> >> >>");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    for (int level = 0; level <= 3; ++level) {
+      std::string what = std::string(r.name) + " at level " + std::to_string(level);
+      SCOPED_TRACE(what);
+      const role_base& base = RoleBase(r.base, level);
+      std::string path = Increment(base.path, "rl_" + std::to_string(++n) + ".pdf", r.ops(base));
+      const verdict v = SigVerdict(path);
+      EXPECT_EQ(r.code[level], v.code);
+      EXPECT_EQ(0, v.digest);
+      if (r.entry) {
+        auto list = v.lists.find("reasons");
+        EXPECT_TRUE(
+            list != v.lists.end() &&
+            std::any_of(list->second.begin(), list->second.end(),
+                        [&](const std::string& e) { return e.find(r.entry) != std::string::npos; }))
+            << r.entry;
+      }
+      shown_pages after = Shown(path);
+      EXPECT_EQ((r.drawn & 1) != 0, after.poppler != base.shown.poppler) << "pdftoppm";
+      EXPECT_EQ((r.drawn & 2) != 0, after.mupdf != base.shown.mupdf) << "mutool draw";
+      CheckAgainstRenderers(base.shown, path, v, what);
+    }
+  }
+}
+
+// The pages are drawn in both states only where a change draws outside
+// the rectangles of the permitted changes (a fill of a field draws inside
+// its widget; a new note changes the page's list), and drawing them, in a
+// form whose fields readers draw anew, changes neither the open document
+// nor the signed revision the next check compares with.
+TEST(SgVerify, DrawnPagesComparedWithoutChangingEither) {
+  const role_base& base = RoleBase("needs", 0);
+  struct row {
+    const char* name;
+    std::string ops;
+    int drawn;
+  } rows[] = {
+      {"a field filled", "setkey 7 /V " + Q("(Bob)"), 0},
+      {"a note added",
+       "new " +
+           Q("<< /Type /Annot /Subtype /Square /Rect [150 150 250 200] /NM (sq) /P 5 0 R /C "
+             "[1 0 0] >>") +
+           " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]"),
+       1},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string path = Increment(base.path, "drawn_" + std::to_string(++n) + ".pdf", r.ops);
+    sg_doc d(path);
+    ASSERT_TRUE(d.doc());
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    bool modified = d.doc()->IsModified();
+    pdf_object* open = d.doc()->GetPDFDocument()->GetIndirectObject(6);
+    bool openFace = open && open->GetDict() && open->GetDict()->KeyExist("AP");
+    std::vector<std::string> first;
+    for (int pass = 0; pass < 2; ++pass) {
+      CSG_ModifyDetector detector;
+      EXPECT_EQ(SG_CHECK_PERMITTED, detector.CheckVersion(d.doc(), field));
+      EXPECT_EQ(r.drawn, detector.GetPagesDrawn());
+      std::vector<std::string> listed = detector.GetOtherChanges();
+      for (auto& e : detector.GetFilledFields()) listed.push_back(U8(e.second.name));
+      for (auto& e : detector.GetCreatedAnnots()) listed.push_back(U8(e.name));
+      EXPECT_FALSE(listed.empty());
+      if (pass == 0) first = listed;
+      EXPECT_EQ(first, listed) << "the second check sees the same states";
+    }
+    EXPECT_EQ(modified, d.doc()->IsModified());
+    open = d.doc()->GetPDFDocument()->GetIndirectObject(6);
+    EXPECT_EQ(openFace, open && open->GetDict() && open->GetDict()->KeyExist("AP"));
+    CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+    ASSERT_NE(nullptr, mgr);
+    pdf_document* signedState = mgr->GetVersion(0)->GetVersionDocument();
+    pdf_object* widget = signedState->GetIndirectObject(6);
+    ASSERT_TRUE(widget && widget->GetDict());
+    EXPECT_FALSE(widget->GetDict()->KeyExist("AP")) << "the signed revision is as signed";
   }
 }
