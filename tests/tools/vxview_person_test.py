@@ -29,6 +29,8 @@ GROUP is one of
             not ask
   typing    Ctrl+S while typing keeps the caret: the next keys add to the
             text; Escape, however often, never closes the window
+  undosave  Ctrl+Z after Ctrl+S takes back the last word typed, not the
+            field's whole value; the next save writes what it shows
   ended     ended by SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT or kill -9
             after typing, the reader's next start offers what was typed
   signed    signing a local file writes the signature into it at once
@@ -1263,6 +1265,47 @@ def group_typing(vxview, sample, work):
     return failures
 
 
+def group_undosave(vxview, sample, work):
+    """Ctrl+S while typing keeps the field's word steps: Ctrl+Z after it
+    takes back the last word typed, not the whole field, and the next save
+    writes what the field then shows; typing goes on from there."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    # (field, typed, Ctrl+Z presses after Ctrl+S, saved then, typed after
+    # them): a word and the spaces after it are one step.
+    cases = [("signoff.investigator", "Alpha Beta", 1, "Alpha ", "Gamma"),
+             ("signoff.comments", "Alpha Beta", 2, "", "Delta")]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        s.window_titled(r"page 3/3")
+        for name, typed, undos, undone, more in cases:
+            s.x("mousemove", *center(rects[name][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus " + name)
+            s.x("key", "ctrl+a")
+            s.x("type", typed)
+            for keys, what, want in (([], "typed", typed), (["ctrl+z"] * undos, "undone", undone),
+                                     (None, "typed on", undone + more)):
+                if keys is None:
+                    s.x("type", more)
+                else:
+                    for key in keys:
+                        s.x("key", key)
+                count = saved_count(s)
+                s.x("key", "ctrl+s")
+                wait_for("the save", lambda: saved_count(s) > count)
+                got = field_values(form).get(name) or ""
+                if got != want:
+                    failures.append("%s: %s, Ctrl+S saved %r, expected %r" % (name, what, got, want))
+        quit_window(s, s.window_titled(r"page 3/3"))
+        s.exited()
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the saved file")
+    return failures
+
+
 # ------------------------------------------------------------------ ended
 
 def write_interval(home, seconds, more=""):
@@ -2086,7 +2129,7 @@ def main():
                      "aborted": group_aborted, "focusalloc": group_focusalloc,
                      "typingkept": group_typingkept, "keptown": group_keptown,
                      "inkkept": group_inkkept, "external": group_external,
-                     "leftovers": group_leftovers})
+                     "leftovers": group_leftovers, "undosave": group_undosave})
 
 
 if __name__ == "__main__":
