@@ -56,6 +56,9 @@ GROUP is one of
   external  the open file replaced, written in place or truncated by another
             program, or saved by a second reader: Ctrl+S writes nothing over
             it and asks; Save As puts the changes elsewhere
+  entityrecords one letter typed on a form whose modification records declare
+            a large internal entity, then SIGTERM: the reader ends promptly,
+            the kept copy holds the letter and the next start offers it
   leftovers the hidden temporary of a save that never finished goes at the
             next open; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
@@ -65,6 +68,7 @@ GROUP is one of
             cannot be stopped on, keeps the typed value and offers it at the
             next start; each run under a resident-memory cap
 """
+import base64
 import ctypes
 import json
 import os
@@ -76,7 +80,7 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import (AREA, Failure, Screen, ask_to_close, cancel_dialog, center,
+from vxview_client_test import (AREA, TIMEOUT, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
                                 new_window, nss_database, page_annots, page_text, press_to,
                                 quit_window, run, run_main, same_picture, sign_in_dialog,
@@ -1717,14 +1721,113 @@ def group_reopen(vxview, sample, work):
     return failures
 
 
+def records_with_entity(sample, target):
+    """`sample` whose Info lists one modification records stream declaring a
+    50,000-character internal entity referenced 20,000 times (expanded, a
+    gigabyte)."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", sample]).stdout)
+    objects = doc["qpdf"][1]
+    info_ref = objects["trailer"]["value"]["/Info"]
+    info = dict(objects["obj:" + info_ref]["value"])
+    new_ref = "%d 0 R" % (doc["qpdf"][0]["maxobjectid"] + 1)
+    uses = "".join('<record name="&big;" new_val="&big;"/>' for _ in range(20000))
+    xml = ('<?xml version="1.0"?><!DOCTYPE mod_records [<!ENTITY big "%s">]>'
+           '<mod_records><version id="1">%s</version></mod_records>' % ("E" * 50000, uses))
+    info["/ModRecords"] = [new_ref]
+    update_objects(sample, target, {info_ref: info}, {
+        new_ref: {"stream": {"dict": {"/Type": "/ModRecords", "/Subtype": "/XML"},
+                             "data": base64.b64encode(xml.encode()).decode()}}})
+
+
+def group_entityrecords(vxview, sample, work):
+    """A form whose modification records declare a large internal entity: one
+    letter typed (left by Tab, or still in the field), then SIGTERM. The
+    reader ends about as soon as on the plain form (the entity is never
+    expanded) with a kept copy holding the letter; the next start offers
+    it, and Yes and Ctrl+S put the letter into the person's file."""
+    failures = []
+    hostile = os.path.join(work, "records-entity.pdf")
+    records_with_entity(sample, hostile)
+    # (what, the form, whether the letter is committed by Tab)
+    cases = [("plain form, left", sample, True), ("entity records, left", hostile, True),
+             ("entity records, in the field", hostile, False)]
+    ended_in = {}
+    for what, source, leave in cases:
+        folder = os.path.join(work, what.replace(" ", "-").replace(",", ""))
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(source, form)
+        local = local_folder(folder)
+        write_interval(os.path.join(folder, "home"), 0)
+        rect = widget_rects(form)["signoff.investigator"][1]
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            s.x("mousemove", *center(rect))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus signoff.investigator")
+            s.x("key", "ctrl+a")
+            s.x("type", "Q")
+            if leave:
+                s.x("key", "Tab")
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+            t0 = time.monotonic()
+            os.kill(s.viewer.pid, signal.SIGTERM)
+            # The plain form's end bounds the others' (the first case).
+            bound = max(ended_in.get(True, 0), 0.5) * 20 if ended_in else TIMEOUT
+            try:
+                wait_for("the reader to end", lambda: s.viewer.poll() is not None, bound)
+            except Failure:
+                failures.append("%s: still running %.1f s after SIGTERM (the plain form ended in "
+                                "%.1f s)" % (what, time.monotonic() - t0, ended_in.get(True, 0)))
+                continue
+            ended_in.setdefault(True, time.monotonic() - t0)
+        # The records were read on the way out, not passed by.
+        if source == hostile and "document type declaration refused" not in reader_log(
+                os.path.join(folder, "home")):
+            failures.append("%s: the reader's log never read the records" % what)
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        got = field_values(copy).get("signoff.investigator")
+        if got != "Q":
+            failures.append("%s: the kept copy holds %r, expected 'Q'" % (what, got))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % what)
+        with ManagedScreen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
+                s.x("key", "Return")
+                win = s.window_titled(r"^form\.pdf\*$")
+            except Failure:
+                failures.append("%s: the next start offered nothing (titles %r)" %
+                                (what, [s.title(w) for w in s.windows()]))
+                continue
+            hold_focus(s, win)
+            count = saved_count(s)
+            press_to(s, win, "ctrl+s")
+            wait_for("the save", lambda: saved_count(s) > count)
+            quit_window(s, win)
+            s.exited()
+        got = field_values(form).get("signoff.investigator")
+        if got != "Q":
+            failures.append("%s: Yes and Ctrl+S saved %r, expected 'Q'" % (what, got))
+    return failures
+
+
 # ------------------------------------------------------------------ appearances
 
-def update_objects(source, target, changes):
-    """`source` with the objects of `changes` ({"N 0 R": new value}) replaced,
-    written as `target` by qpdf."""
+def update_objects(source, target, changes, streams=None):
+    """`source` with the objects of `changes` ({"N 0 R": new value}) replaced
+    and those of `streams` ({"N 0 R": {"stream": ...}} as qpdf's JSON has
+    them) written, as `target` by qpdf."""
+    objects = {"obj:" + ref: {"value": value} for ref, value in changes.items()}
+    objects.update({"obj:" + ref: stream for ref, stream in (streams or {}).items()})
     update = {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
-                        "calledgetallpages": False, "maxobjectid": 0},
-                       {"obj:" + ref: {"value": value} for ref, value in changes.items()}]}
+                        "calledgetallpages": False, "maxobjectid": 0}, objects]}
     upd = target + ".json"
     with open(upd, "w") as f:
         json.dump(update, f)
@@ -2129,7 +2232,8 @@ def main():
                      "aborted": group_aborted, "focusalloc": group_focusalloc,
                      "typingkept": group_typingkept, "keptown": group_keptown,
                      "inkkept": group_inkkept, "external": group_external,
-                     "leftovers": group_leftovers, "undosave": group_undosave})
+                     "leftovers": group_leftovers, "undosave": group_undosave,
+                     "entityrecords": group_entityrecords})
 
 
 if __name__ == "__main__":
