@@ -1327,6 +1327,17 @@ def kept_copies(local):
         os.path.join(local, n + ".json")))
 
 
+def kept_investigator(what, local, failures):
+    """The one copy kept in `local` and the investigator's value it holds;
+    (None, None) with the failure told when there is not exactly one."""
+    copies = kept_copies(local)
+    if len(copies) != 1:
+        failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+        return None, None
+    copy = os.path.join(local, copies[0])
+    return copy, field_values(copy).get("signoff.investigator")
+
+
 def group_ended(vxview, sample, work):
     """The reader ended from outside or by a crash after typing: the next
     start offers what was typed. SIGTERM, SIGHUP and SIGINT keep it on the
@@ -1786,12 +1797,9 @@ def group_entityrecords(vxview, sample, work):
         if source == hostile and "document type declaration refused" not in reader_log(
                 os.path.join(folder, "home")):
             failures.append("%s: the reader's log never read the records" % what)
-        copies = kept_copies(local)
-        if len(copies) != 1:
-            failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+        copy, got = kept_investigator(what, local, failures)
+        if not copy:
             continue
-        copy = os.path.join(local, copies[0])
-        got = field_values(copy).get("signoff.investigator")
         if got != "Q":
             failures.append("%s: the kept copy holds %r, expected 'Q'" % (what, got))
         if run(["qpdf", "--check", copy], check=False).returncode != 0:
@@ -1987,12 +1995,9 @@ def group_aborted(vxview, sample, work):
             failures.append("%s: the reader ended with %r, not by its abort" % (name, code))
         if "keeping the unsaved changes" not in log:
             failures.append("%s: the log does not say the changes were kept" % name)
-        copies = kept_copies(local)
-        if len(copies) != 1:
-            failures.append("%s: %d copies kept (%r), expected 1" % (name, len(copies), copies))
+        copy, got = kept_investigator(name, local, failures)
+        if not copy:
             continue
-        copy = os.path.join(local, copies[0])
-        got = field_values(copy).get("signoff.investigator")
         if got != typed:
             failures.append("%s: the kept copy's investigator is %r, expected %r" %
                             (name, got, typed))

@@ -2,8 +2,9 @@
 """A server form restored after a logout reaches the server when the client
 is closed, end to end under a virtual display: the page (a
 python3-websockets client on the local channel) gives the file's
-parameters, opens the form from the stand-in server with OpenURL2 and sets
-a field; SIGTERM keeps the change. The next start opens the same URL: the
+parameters and opens the form from the stand-in server with OpenURL2; the
+person Tabs into a field and types, never leaving it; SIGTERM keeps the
+typing. The next start opens the same URL: the
 kept copy comes back as a changed document (the page reads isModified
 true), and the window manager's close (WM_DELETE_WINDOW to the client's
 window) uploads it to the save URL; qpdf reads the value in what the
@@ -28,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import shell_harness as H  # noqa: E402
-from close_test import qpdf_check, qpdf_value, text_field  # noqa: E402
+from close_test import qpdf_check, qpdf_value  # noqa: E402
 from reader_road_test import Channel  # noqa: E402
 from vxview_person_test import wm_close  # noqa: E402
 
@@ -105,16 +106,39 @@ def uploads(site):
     return got
 
 
-async def first_start(lumivo, home, site, field):
+async def first_start(lumivo, home, site):
     client = start_client(lumivo, home, site, True)
     try:
         ch, _ = await open_form(client, site)
-        check(await ch.call("SetFieldValue", field, VALUE) is True, "the page sets %s" % field)
+        await ch.ws.send(json.dumps({"type": 7, "object": "reader",
+                                     "signal": ch.signals["fieldSetFocus"]}))
+        # A person's typing, never left: into the reader (the page put it at
+        # 10,20 in the window), Tab to a field, the value over its text.
+        window = [w for w, name in client_windows(client) if name]
+        check(bool(window), "the client shows its window")
+        if not window:
+            return None
+        xdo = ["xdotool"]
+        subprocess.run(xdo + ["mousemove", "--window", window[0], "360", "60", "click", "1"])
+        await asyncio.sleep(0.5)
+        subprocess.run(xdo + ["key", "Tab"])
+        focused = None
+        end = time.time() + 20
+        while time.time() < end and not focused:
+            await ch.receive(0.2)
+            got = [s[2] for s in ch.seen if s[0] == "signal" and s[1] == "fieldSetFocus"]
+            focused = got[-1][0] if got and got[-1] else None
+        check(bool(focused), "Tab puts the focus on a field (%r)" % focused)
+        if not focused:
+            return None
+        subprocess.run(xdo + ["key", "ctrl+a", "type", VALUE])
+        await asyncio.sleep(1)
         await ch.ws.close()
         client.proc.send_signal(signal.SIGTERM)
         code = client.wait(60)
         check(code == -signal.SIGTERM, "the client ended by the signal (status %s)" % code)
         check("keeping the unsaved changes" in client.log_text(), "the change is kept")
+        return focused
     finally:
         client.kill()
 
@@ -165,15 +189,15 @@ def main(lumivo, js, form, out):
     os.makedirs(out, exist_ok=True)
     for t in ("qpdf", "xdotool"):
         H.need_tool(t)
-    field = text_field(form)
     site = H.StandIn(os.path.join(out, "site"), js, form,
                      extra_routes={"/crf.pdf": {"body_file": form,
                                                 "headers": {"Content-Type": "application/pdf"}},
                                    "/save": {"json": {"status": "success"}}})
     home = os.path.join(out, "home")
     try:
-        asyncio.run(first_start(lumivo, home, site, field))
-        asyncio.run(second_start(lumivo, home, site, field, out))
+        field = asyncio.run(first_start(lumivo, home, site))
+        if field:
+            asyncio.run(second_start(lumivo, home, site, field, out))
     finally:
         site.stop()
     print("%d failure(s)" % len(FAILS))
