@@ -319,6 +319,8 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   // A date field is filled through its picker: no caret; a plain one has
   // one. The picker opens modally; it is closed with nothing picked.
   bool pickerOpened = false, dateHasEdit = false, dateCaretHidden = false;
+  // The tries still pending when the test ends go with it.
+  QObject tries_scope;
   std::function<void(int)> closePicker = [&](int tries) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
       pickerOpened = true;
@@ -329,7 +331,7 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
       QCoreApplication::sendEvent(popup, &key);
       return;
     }
-    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+    if (tries < 200) QTimer::singleShot(10, &tries_scope, [&, tries] { closePicker(tries + 1); });
   };
   QTimer::singleShot(0, [&] { closePicker(0); });
   f.Click("date");
@@ -415,6 +417,8 @@ TEST(TextFiller, CaretControlAndScrollBarPress) {
   // A release whose press began on the scroll bar: no picker, the flag
   // cleared. The picker, were it to open, is closed with Escape.
   bool pickerOpened = false;
+  // The tries still pending when the test ends go with it.
+  QObject tries_scope;
   std::function<void(int)> closePicker = [&](int tries) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
       pickerOpened = true;
@@ -422,7 +426,7 @@ TEST(TextFiller, CaretControlAndScrollBarPress) {
       QCoreApplication::sendEvent(popup, &key);
       return;
     }
-    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+    if (tries < 200) QTimer::singleShot(10, &tries_scope, [&, tries] { closePicker(tries + 1); });
   };
   f.Press(f.W("notes"));
   ASSERT_TRUE(f.Edit("notes"));
