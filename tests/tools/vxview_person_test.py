@@ -29,6 +29,8 @@ GROUP is one of
             not ask
   typing    Ctrl+S while typing keeps the caret: the next keys add to the
             text; Escape, however often, never closes the window
+  undosave  Ctrl+Z after Ctrl+S takes back the last word typed, not the
+            field's whole value; the next save writes what it shows
   ended     ended by SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT or kill -9
             after typing, the reader's next start offers what was typed
   signed    signing a local file writes the signature into it at once
@@ -54,6 +56,9 @@ GROUP is one of
   external  the open file replaced, written in place or truncated by another
             program, or saved by a second reader: Ctrl+S writes nothing over
             it and asks; Save As puts the changes elsewhere
+  entityrecords one letter typed on a form whose modification records declare
+            a large internal entity, then SIGTERM: the reader ends promptly,
+            the kept copy holds the letter and the next start offers it
   leftovers the hidden temporary of a save that never finished goes at the
             next open; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
@@ -63,6 +68,7 @@ GROUP is one of
             cannot be stopped on, keeps the typed value and offers it at the
             next start; each run under a resident-memory cap
 """
+import base64
 import ctypes
 import json
 import os
@@ -74,7 +80,7 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import (AREA, Failure, Screen, ask_to_close, cancel_dialog, center,
+from vxview_client_test import (AREA, TIMEOUT, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
                                 new_window, nss_database, page_annots, page_text, press_to,
                                 quit_window, run, run_main, same_picture, sign_in_dialog,
@@ -1263,6 +1269,47 @@ def group_typing(vxview, sample, work):
     return failures
 
 
+def group_undosave(vxview, sample, work):
+    """Ctrl+S while typing keeps the field's word steps: Ctrl+Z after it
+    takes back the last word typed, not the whole field, and the next save
+    writes what the field then shows; typing goes on from there."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    # (field, typed, Ctrl+Z presses after Ctrl+S, saved then, typed after
+    # them): a word and the spaces after it are one step.
+    cases = [("signoff.investigator", "Alpha Beta", 1, "Alpha ", "Gamma"),
+             ("signoff.comments", "Alpha Beta", 2, "", "Delta")]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        s.window_titled(r"page 3/3")
+        for name, typed, undos, undone, more in cases:
+            s.x("mousemove", *center(rects[name][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus " + name)
+            s.x("key", "ctrl+a")
+            s.x("type", typed)
+            for keys, what, want in (([], "typed", typed), (["ctrl+z"] * undos, "undone", undone),
+                                     (None, "typed on", undone + more)):
+                if keys is None:
+                    s.x("type", more)
+                else:
+                    for key in keys:
+                        s.x("key", key)
+                count = saved_count(s)
+                s.x("key", "ctrl+s")
+                wait_for("the save", lambda: saved_count(s) > count)
+                got = field_values(form).get(name) or ""
+                if got != want:
+                    failures.append("%s: %s, Ctrl+S saved %r, expected %r" % (name, what, got, want))
+        quit_window(s, s.window_titled(r"page 3/3"))
+        s.exited()
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the saved file")
+    return failures
+
+
 # ------------------------------------------------------------------ ended
 
 def write_interval(home, seconds, more=""):
@@ -1278,6 +1325,17 @@ def kept_copies(local):
         return []
     return sorted(n for n in os.listdir(local) if n.endswith(".pdf") and os.path.isfile(
         os.path.join(local, n + ".json")))
+
+
+def kept_investigator(what, local, failures):
+    """The one copy kept in `local` and the investigator's value it holds;
+    (None, None) with the failure told when there is not exactly one."""
+    copies = kept_copies(local)
+    if len(copies) != 1:
+        failures.append("%s: %d copies kept (%r), expected 1" % (what, len(copies), copies))
+        return None, None
+    copy = os.path.join(local, copies[0])
+    return copy, field_values(copy).get("signoff.investigator")
 
 
 def group_ended(vxview, sample, work):
@@ -1674,14 +1732,110 @@ def group_reopen(vxview, sample, work):
     return failures
 
 
+def records_with_entity(sample, target):
+    """`sample` whose Info lists one modification records stream declaring a
+    50,000-character internal entity referenced 20,000 times (expanded, a
+    gigabyte)."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", sample]).stdout)
+    objects = doc["qpdf"][1]
+    info_ref = objects["trailer"]["value"]["/Info"]
+    info = dict(objects["obj:" + info_ref]["value"])
+    new_ref = "%d 0 R" % (doc["qpdf"][0]["maxobjectid"] + 1)
+    uses = "".join('<record name="&big;" new_val="&big;"/>' for _ in range(20000))
+    xml = ('<?xml version="1.0"?><!DOCTYPE mod_records [<!ENTITY big "%s">]>'
+           '<mod_records><version id="1">%s</version></mod_records>' % ("E" * 50000, uses))
+    info["/ModRecords"] = [new_ref]
+    update_objects(sample, target, {info_ref: info}, {
+        new_ref: {"stream": {"dict": {"/Type": "/ModRecords", "/Subtype": "/XML"},
+                             "data": base64.b64encode(xml.encode()).decode()}}})
+
+
+def group_entityrecords(vxview, sample, work):
+    """A form whose modification records declare a large internal entity: one
+    letter typed (left by Tab, or still in the field), then SIGTERM. The
+    reader ends about as soon as on the plain form (the entity is never
+    expanded) with a kept copy holding the letter; the next start offers
+    it, and Yes and Ctrl+S put the letter into the person's file."""
+    failures = []
+    hostile = os.path.join(work, "records-entity.pdf")
+    records_with_entity(sample, hostile)
+    # (what, the form, whether the letter is committed by Tab)
+    cases = [("plain form, left", sample, True), ("entity records, left", hostile, True),
+             ("entity records, in the field", hostile, False)]
+    ended_in = {}
+    for what, source, leave in cases:
+        folder = os.path.join(work, what.replace(" ", "-").replace(",", ""))
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(source, form)
+        local = local_folder(folder)
+        write_interval(os.path.join(folder, "home"), 0)
+        rect = widget_rects(form)["signoff.investigator"][1]
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            s.x("mousemove", *center(rect))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus signoff.investigator")
+            s.x("key", "ctrl+a")
+            s.x("type", "Q")
+            if leave:
+                s.x("key", "Tab")
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+            t0 = time.monotonic()
+            os.kill(s.viewer.pid, signal.SIGTERM)
+            # The plain form's end bounds the others' (the first case).
+            bound = max(ended_in.get(True, 0), 0.5) * 20 if ended_in else TIMEOUT
+            try:
+                wait_for("the reader to end", lambda: s.viewer.poll() is not None, bound)
+            except Failure:
+                failures.append("%s: still running %.1f s after SIGTERM (the plain form ended in "
+                                "%.1f s)" % (what, time.monotonic() - t0, ended_in.get(True, 0)))
+                continue
+            ended_in.setdefault(True, time.monotonic() - t0)
+        # The records were read on the way out, not passed by.
+        if source == hostile and "document type declaration refused" not in reader_log(
+                os.path.join(folder, "home")):
+            failures.append("%s: the reader's log never read the records" % what)
+        copy, got = kept_investigator(what, local, failures)
+        if not copy:
+            continue
+        if got != "Q":
+            failures.append("%s: the kept copy holds %r, expected 'Q'" % (what, got))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % what)
+        with ManagedScreen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
+                s.x("key", "Return")
+                win = s.window_titled(r"^form\.pdf\*$")
+            except Failure:
+                failures.append("%s: the next start offered nothing (titles %r)" %
+                                (what, [s.title(w) for w in s.windows()]))
+                continue
+            hold_focus(s, win)
+            count = saved_count(s)
+            press_to(s, win, "ctrl+s")
+            wait_for("the save", lambda: saved_count(s) > count)
+            quit_window(s, win)
+            s.exited()
+        got = field_values(form).get("signoff.investigator")
+        if got != "Q":
+            failures.append("%s: Yes and Ctrl+S saved %r, expected 'Q'" % (what, got))
+    return failures
+
+
 # ------------------------------------------------------------------ appearances
 
-def update_objects(source, target, changes):
-    """`source` with the objects of `changes` ({"N 0 R": new value}) replaced,
-    written as `target` by qpdf."""
+def update_objects(source, target, changes, streams=None):
+    """`source` with the objects of `changes` ({"N 0 R": new value}) replaced
+    and those of `streams` ({"N 0 R": {"stream": ...}} as qpdf's JSON has
+    them) written, as `target` by qpdf."""
+    objects = {"obj:" + ref: {"value": value} for ref, value in changes.items()}
+    objects.update({"obj:" + ref: stream for ref, stream in (streams or {}).items()})
     update = {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
-                        "calledgetallpages": False, "maxobjectid": 0},
-                       {"obj:" + ref: {"value": value} for ref, value in changes.items()}]}
+                        "calledgetallpages": False, "maxobjectid": 0}, objects]}
     upd = target + ".json"
     with open(upd, "w") as f:
         json.dump(update, f)
@@ -1841,12 +1995,9 @@ def group_aborted(vxview, sample, work):
             failures.append("%s: the reader ended with %r, not by its abort" % (name, code))
         if "keeping the unsaved changes" not in log:
             failures.append("%s: the log does not say the changes were kept" % name)
-        copies = kept_copies(local)
-        if len(copies) != 1:
-            failures.append("%s: %d copies kept (%r), expected 1" % (name, len(copies), copies))
+        copy, got = kept_investigator(name, local, failures)
+        if not copy:
             continue
-        copy = os.path.join(local, copies[0])
-        got = field_values(copy).get("signoff.investigator")
         if got != typed:
             failures.append("%s: the kept copy's investigator is %r, expected %r" %
                             (name, got, typed))
@@ -2092,7 +2243,8 @@ def main():
                      "aborted": group_aborted, "focusalloc": group_focusalloc,
                      "typingkept": group_typingkept, "keptown": group_keptown,
                      "inkkept": group_inkkept, "external": group_external,
-                     "leftovers": group_leftovers})
+                     "leftovers": group_leftovers, "undosave": group_undosave,
+                     "entityrecords": group_entityrecords})
 
 
 if __name__ == "__main__":

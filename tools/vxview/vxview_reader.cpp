@@ -264,7 +264,12 @@ class vxview_window : public VexoReader {
     if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
     CRF_Annot* focus = doc->GetFocusAnnot();
     const int caret = focus ? VXV_FieldCaret(doc) : -1;
-    if (focus) doc->SetFocusAnnot(nullptr);
+    if (focus) {
+      // Left to be focused again: the field keeps its editor's steps.
+      doc->RememberFocusAnnot(focus, 1);
+      doc->SetFocusAnnot(nullptr);
+      doc->RememberFocusAnnot(nullptr, 0);
+    }
     // Nothing changed: no new revision, the file stays as it is. A signed
     // file whose own could not take it still waits in its temporary place.
     if (!doc->IsModified() && !doc->m_bUploadNeeded) {

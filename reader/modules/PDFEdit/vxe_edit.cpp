@@ -956,12 +956,21 @@ deleted_word ReadWord(pdf_vt* vt, const pdf_vt_wordplace& at) {
 }
 
 // Undo items keep character indices: unlike places, they stay valid when
-// the text is laid out again.
-class insert_word_item : public CVXE_UndoItem {
+// the text is laid out again, and in another engine holding the same text.
+class edit_item : public CVXE_UndoItem {
+ public:
+  explicit edit_item(CVXE_Edit* edit) : m_pEdit(edit) {}
+  void Rebind(CVXE_Edit* edit) override { m_pEdit = edit; }
+
+ protected:
+  CVXE_Edit* m_pEdit;
+};
+
+class insert_word_item : public edit_item {
  public:
   insert_word_item(CVXE_Edit* edit, int before, int after, wchar_t ch, int charset,
                    const pdf_vt_wordprops* props)
-      : m_pEdit(edit), m_nBefore(before), m_nAfter(after), m_Char(ch), m_nCharset(charset) {
+      : edit_item(edit), m_nBefore(before), m_nAfter(after), m_Char(ch), m_nCharset(charset) {
     if (props) m_Props = *props;
     m_bProps = props != nullptr;
   }
@@ -975,7 +984,6 @@ class insert_word_item : public CVXE_UndoItem {
   }
 
  private:
-  CVXE_Edit* m_pEdit;
   int m_nBefore, m_nAfter;
   wchar_t m_Char;
   int m_nCharset;
@@ -983,11 +991,11 @@ class insert_word_item : public CVXE_UndoItem {
   bool m_bProps;
 };
 
-class insert_return_item : public CVXE_UndoItem {
+class insert_return_item : public edit_item {
  public:
   insert_return_item(CVXE_Edit* edit, int before, int after, const pdf_vt_secionprops* sec,
                      const pdf_vt_wordprops* word)
-      : m_pEdit(edit), m_nBefore(before), m_nAfter(after) {
+      : edit_item(edit), m_nBefore(before), m_nAfter(after) {
     if (sec) m_Sec = *sec;
     if (word) m_Word = *word;
     m_bSec = sec != nullptr;
@@ -1003,7 +1011,6 @@ class insert_return_item : public CVXE_UndoItem {
   }
 
  private:
-  CVXE_Edit* m_pEdit;
   int m_nBefore, m_nAfter;
   pdf_vt_secionprops m_Sec;
   pdf_vt_wordprops m_Word;
@@ -1013,11 +1020,11 @@ class insert_return_item : public CVXE_UndoItem {
 // One deleted character or paragraph break; backwards is Backspace. Inside
 // a rich-text clear, the characters of the group lay out as they replay and
 // only the replay that finishes the group paints.
-class delete_item : public CVXE_UndoItem {
+class delete_item : public edit_item {
  public:
   delete_item(CVXE_Edit* edit, bool backwards, int before, int after, bool is_break,
               const deleted_word& d, bool paint_once = false)
-      : m_pEdit(edit),
+      : edit_item(edit),
         m_bBackwards(backwards),
         m_nBefore(before),
         m_nAfter(after),
@@ -1047,7 +1054,6 @@ class delete_item : public CVXE_UndoItem {
   }
 
  private:
-  CVXE_Edit* m_pEdit;
   bool m_bBackwards;
   int m_nBefore, m_nAfter;
   bool m_bBreak;
@@ -1055,10 +1061,10 @@ class delete_item : public CVXE_UndoItem {
   deleted_word m_Word;
 };
 
-class clear_item : public CVXE_UndoItem {
+class clear_item : public edit_item {
  public:
   clear_item(CVXE_Edit* edit, int begin, int end, const vx_wstring& text)
-      : m_pEdit(edit), m_nBegin(begin), m_nEnd(end), m_Text(text) {}
+      : edit_item(edit), m_nBegin(begin), m_nEnd(end), m_Text(text) {}
   void Redo() override {
     m_pEdit->ReplaySel(m_nBegin, m_nEnd);
     m_pEdit->Clear(0, 1);
@@ -1069,16 +1075,15 @@ class clear_item : public CVXE_UndoItem {
   }
 
  private:
-  CVXE_Edit* m_pEdit;
   int m_nBegin, m_nEnd;
   vx_wstring m_Text;
 };
 
-class insert_text_item : public CVXE_UndoItem {
+class insert_text_item : public edit_item {
  public:
   insert_text_item(CVXE_Edit* edit, int before, int after, const wchar_t* text, int charset,
                    const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word)
-      : m_pEdit(edit), m_nBefore(before), m_nAfter(after), m_Text(text), m_nCharset(charset) {
+      : edit_item(edit), m_nBefore(before), m_nAfter(after), m_Text(text), m_nCharset(charset) {
     if (sec) m_Sec = *sec;
     if (word) m_Word = *word;
     m_bSec = sec != nullptr;
@@ -1095,7 +1100,6 @@ class insert_text_item : public CVXE_UndoItem {
   }
 
  private:
-  CVXE_Edit* m_pEdit;
   int m_nBefore, m_nAfter;
   vx_wstring m_Text;
   int m_nCharset;
@@ -1163,6 +1167,21 @@ int CVXE_Edit::Undo() {
   if (!m_bEnableUndo || !m_Undo.CanUndo()) return 0;
   m_Undo.Undo();
   return 1;
+}
+
+std::unique_ptr<CVXE_Undo> CVXE_Edit::TakeUndo() {
+  assert(m_pGroupUndoItem == nullptr && "m_pGroupUndoItem == nullptr");
+  std::unique_ptr<CVXE_Undo> history(new CVXE_Undo);
+  history->Swap(m_Undo);
+  return history;
+}
+
+void CVXE_Edit::PutUndo(std::unique_ptr<CVXE_Undo> history) {
+  assert(m_pGroupUndoItem == nullptr && "m_pGroupUndoItem == nullptr");
+  if (!history) return;
+  m_Undo.Swap(*history);
+  m_Undo.Rebind(this);
+  // `history` now holds this engine's own steps, released with it.
 }
 
 int CVXE_Edit::Redo() {
@@ -1466,13 +1485,13 @@ bool ApplyWord(EDIT_PROPS_E prop, pdf_vt_wordprops& to, const pdf_vt_wordprops& 
 
 // One property change of a section or of a character, with both records;
 // the replay that finishes its group repaints.
-class props_item : public CVXE_UndoItem {
+class props_item : public edit_item {
  public:
   props_item(CVXE_Edit* edit, bool section, EDIT_PROPS_E prop, const pdf_vt_wordplace& place,
              const pdf_vt_secionprops& old_sec, const pdf_vt_secionprops& new_sec,
              const pdf_vt_wordprops& old_word, const pdf_vt_wordprops& new_word,
              const pdf_vt_wordrange& range)
-      : m_pEdit(edit),
+      : edit_item(edit),
         m_bSection(section),
         m_Prop(prop),
         m_Place(place),
@@ -1497,7 +1516,6 @@ class props_item : public CVXE_UndoItem {
     else
       m_pEdit->SetWordProps(m_Prop, m_Place, &word, m_Range, 0);
   }
-  CVXE_Edit* m_pEdit;
   bool m_bSection;
   EDIT_PROPS_E m_Prop;
   pdf_vt_wordplace m_Place;

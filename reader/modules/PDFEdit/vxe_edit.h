@@ -6,6 +6,7 @@
 #ifndef VXE_EDIT_H
 #define VXE_EDIT_H
 
+#include <memory>
 #include <vector>
 
 #include "PDFEdit/vxe_fontmap.h"
@@ -192,6 +193,13 @@ class IVXE_Edit {
   virtual void ResetUndo() = 0;
   virtual int IsModified() const = 0;
   virtual void AddUndoItem(IVXE_UndoItem* item) = 0;
+  // The history leaves the engine (which has none afterwards), to come back
+  // to an engine made again for the same text: a field whose editor is
+  // rebuilt while the person stays in it keeps its steps. Given back,
+  // it replaces the engine's own; only an engine holding the text the
+  // history was taken from may take it.
+  virtual std::unique_ptr<CVXE_Undo> TakeUndo() = 0;
+  virtual void PutUndo(std::unique_ptr<CVXE_Undo> history) = 0;
   // With `on`, characters typed one after another (InsertWord at the
   // caret where the last one went) are one step up to a word's end: a
   // word with the spaces after it, as text editors undo typing. Off by
@@ -429,6 +437,8 @@ class CVXE_Edit : public IVXE_Edit {
   void ResetUndo() override { m_Undo.Reset(); }
   int IsModified() const override { return m_bEnableUndo && m_Undo.IsModified(); }
   void AddUndoItem(IVXE_UndoItem* item) override;
+  std::unique_ptr<CVXE_Undo> TakeUndo() override;
+  void PutUndo(std::unique_ptr<CVXE_Undo> history) override;
   void GroupTyping(int on) override { m_bGroupTyping = on; }
   void BeginGroupUndo(const vx_wstring& title);
   void EndGroupUndo();

@@ -3,6 +3,8 @@
 #include <assert.h>
 #include <wctype.h>
 
+#include <utility>
+
 CVXE_GroupUndoItem::~CVXE_GroupUndoItem() {
   for (CVXE_UndoItem* item : m_Items) item->Release();
 }
@@ -29,6 +31,10 @@ void CVXE_GroupUndoItem::Undo() {
 
 void CVXE_GroupUndoItem::Redo() {
   for (CVXE_UndoItem* item : m_Items) item->Redo();
+}
+
+void CVXE_GroupUndoItem::Rebind(CVXE_Edit* edit) {
+  for (CVXE_UndoItem* item : m_Items) item->Rebind(edit);
 }
 
 bool CVXE_TypingUndoItem::Continues(int at, wchar_t word) const {
@@ -84,4 +90,17 @@ void CVXE_Undo::Reset() {
   for (size_t i = m_UndoItemStack.size(); i-- > 0;) m_UndoItemStack[i]->Release();
   m_UndoItemStack.clear();
   m_nCurUndoPos = 0;
+}
+
+void CVXE_Undo::Swap(CVXE_Undo& other) {
+  assert(!m_bWorking && !other.m_bWorking && "!m_bWorking");
+  std::swap(m_UndoItemStack, other.m_UndoItemStack);
+  std::swap(m_nCurUndoPos, other.m_nCurUndoPos);
+  std::swap(m_nBufSize, other.m_nBufSize);
+  std::swap(m_bModified, other.m_bModified);
+  std::swap(m_bIntact, other.m_bIntact);
+}
+
+void CVXE_Undo::Rebind(CVXE_Edit* edit) {
+  for (IVXE_UndoItem* item : m_UndoItemStack) item->Rebind(edit);
 }

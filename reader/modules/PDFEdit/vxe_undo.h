@@ -7,12 +7,17 @@
 
 #include "vx/vx_string.h"
 
+class CVXE_Edit;
+
 class IVXE_UndoItem {
  public:
   virtual void Undo() = 0;
   virtual void Redo() = 0;
   virtual vx_wstring GetUndoTitle() const = 0;
   virtual void Release() = 0;
+  // The engine the item replays on, when its history moves to another
+  // engine holding the same text; an item that replays on none ignores it.
+  virtual void Rebind(CVXE_Edit*) {}
 
  protected:
   virtual ~IVXE_UndoItem() {}
@@ -46,6 +51,7 @@ class CVXE_GroupUndoItem : public IVXE_UndoItem {
   void Redo() override;
   vx_wstring GetUndoTitle() const override { return m_sTitle; }
   void Release() override { delete this; }
+  void Rebind(CVXE_Edit* edit) override;
 
  private:
   vx_wstring m_sTitle;
@@ -81,6 +87,9 @@ class CVXE_Undo {
   int IsModified() const { return m_bModified || !m_bIntact; }
   int IsWorking() const { return m_bWorking; }
   void Reset();
+  // Exchanges the whole history (steps, position and flags) with `other`.
+  void Swap(CVXE_Undo& other);
+  void Rebind(CVXE_Edit* edit);
   int CountItems() const { return static_cast<int>(m_UndoItemStack.size()); }
   int GetPosition() const { return m_nCurUndoPos; }
   // The step Undo would take back when nothing is there to redo; null

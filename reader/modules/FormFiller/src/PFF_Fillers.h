@@ -3,9 +3,11 @@
 #ifndef PFF_FILLERS_H
 #define PFF_FILLERS_H
 
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "PDFEdit/vxe_undo.h"
 #include "PDFWindow/pdw_editctrl.h"
 #include "PFF_FormField.h"
 
@@ -59,10 +61,16 @@ class CPFF_TextField : public CPFF_FormField, public IPDW_FocusHandler, public I
  private:
   CPDW_Edit* Edit(CRF_PageView* view) const;
   CPDW_Edit* CurrentEdit(CRF_Document* doc) const override;
+  void HoldUndo(CRF_PageView* view);
+  void GiveUndoBack(CPDW_Edit* edit);
 
   CRF_FontMap* m_pFontMap;
   int m_nSelStart, m_nSelEnd;
   vx_wstring m_wsText;
+  // The editor's steps while the field is left to be focused again (a
+  // save), with the text they were taken on.
+  std::unique_ptr<CVXE_Undo> m_pHeldUndo;
+  vx_wstring m_wsHeldText;
   std::vector<CPFF_EditInput*> m_Inputs;
   std::vector<CPDW_Wnd*> m_InputWnds;
 };

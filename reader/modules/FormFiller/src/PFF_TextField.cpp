@@ -1,6 +1,7 @@
 #include <QDebug>
 
 #include <string>
+#include <utility>
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_edit.h"
@@ -301,7 +302,11 @@ int CPFF_TextField::OnSetFocus(CRF_Annot*, unsigned) {
   CPDW_Wnd* window = GetPDFWindow(view, 1);
   if (window) window->SetFocus();
   m_bValid = 1;
-  if (CPDW_Edit* edit = Edit(view)) edit->SelectAll();
+  if (CPDW_Edit* edit = Edit(view)) {
+    edit->SelectAll();
+    GiveUndoBack(edit);
+  }
+  m_pHeldUndo.reset();
   // The designer shows the focused field's properties.
   if (CRF_Document* doc = m_pWidget->GetDocument())
     if (doc->m_pFrame) doc->m_pFrame->SetSelectedControl(m_pWidget->GetFormControl());
@@ -312,6 +317,7 @@ int CPFF_TextField::OnKillFocus(CRF_Annot*, unsigned) {
   if (m_bValid) {
     CRF_PageView* view = GetCurPageView();
     VX_ASSERT(view != nullptr);
+    HoldUndo(view);
     CommitData(view, 0);
     if (CPDW_Wnd* window = GetPDFWindow(view, 0)) window->KillFocus();
     EscapeFiller(view, 1);
@@ -321,6 +327,27 @@ int CPFF_TextField::OnKillFocus(CRF_Annot*, unsigned) {
   if (CRF_Document* doc = m_pWidget->GetDocument())
     if (doc->m_pFrame) doc->m_pFrame->SetSelectedControl(nullptr);
   return 1;
+}
+
+// Left only to be focused again (the document remembers it as having had
+// the focus: a save commits the field and rebuilds its editor), the field
+// keeps its editor's steps: Ctrl+Z then takes back the last word typed
+// rather than the whole value.
+void CPFF_TextField::HoldUndo(CRF_PageView* view) {
+  m_pHeldUndo.reset();
+  CRF_Document* doc = m_pWidget->GetDocument();
+  if (!doc || doc->GetRememberedFocusAnnot() != m_pWidget || !doc->RememberedHadFocus()) return;
+  CPDW_Edit* edit = Edit(view);
+  if (!edit || !edit->GetEdit()) return;
+  m_wsHeldText = edit->GetText();
+  m_pHeldUndo = edit->GetEdit()->TakeUndo();
+}
+
+// The steps replay by character index: only an editor showing the text
+// they were taken on (no format script changed it) may have them.
+void CPFF_TextField::GiveUndoBack(CPDW_Edit* edit) {
+  if (!m_pHeldUndo || !edit->GetEdit() || edit->GetText() != m_wsHeldText) return;
+  edit->GetEdit()->PutUndo(std::move(m_pHeldUndo));
 }
 
 void CPFF_TextField::OnSetFocus(CPDW_Wnd* wnd) {

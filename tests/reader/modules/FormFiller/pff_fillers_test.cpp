@@ -319,6 +319,8 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   // A date field is filled through its picker: no caret; a plain one has
   // one. The picker opens modally; it is closed with nothing picked.
   bool pickerOpened = false, dateHasEdit = false, dateCaretHidden = false;
+  // The tries still pending when the test ends go with it.
+  QObject tries_scope;
   std::function<void(int)> closePicker = [&](int tries) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
       pickerOpened = true;
@@ -329,7 +331,7 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
       QCoreApplication::sendEvent(popup, &key);
       return;
     }
-    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+    if (tries < 200) QTimer::singleShot(10, &tries_scope, [&, tries] { closePicker(tries + 1); });
   };
   QTimer::singleShot(0, [&] { closePicker(0); });
   f.Click("date");
@@ -415,6 +417,8 @@ TEST(TextFiller, CaretControlAndScrollBarPress) {
   // A release whose press began on the scroll bar: no picker, the flag
   // cleared. The picker, were it to open, is closed with Escape.
   bool pickerOpened = false;
+  // The tries still pending when the test ends go with it.
+  QObject tries_scope;
   std::function<void(int)> closePicker = [&](int tries) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
       pickerOpened = true;
@@ -422,7 +426,7 @@ TEST(TextFiller, CaretControlAndScrollBarPress) {
       QCoreApplication::sendEvent(popup, &key);
       return;
     }
-    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+    if (tries < 200) QTimer::singleShot(10, &tries_scope, [&, tries] { closePicker(tries + 1); });
   };
   f.Press(f.W("notes"));
   ASSERT_TRUE(f.Edit("notes"));
@@ -872,6 +876,50 @@ TEST(FillerUndo, DescriptionsAndTypingSteps) {
   EXPECT_EQ(CPFF_EditUndoItem::CountSteps(), 0);
   for (int i = 0; i < 3; i++) f.filler->UndoKey(f.doc, 0);
   EXPECT_EQ(f.Value("Weight"), "70");
+}
+
+TEST(FillerUndo, LeftToBeFocusedAgainKeepsTheWordSteps) {
+  // A save leaves the focused field (the document remembers it as having
+  // had the focus) and focuses it again on a new editor: the steps go with
+  // it when that shows the text they were taken on. Left for good, or given
+  // another value meanwhile (as a calculation would), the field starts a new
+  // history and Ctrl+Z is the document's (the commit undone, the field left).
+  fill_doc f("undo-return.pdf", {Widget("Tx", "Name", "5 60 60 70", "/V (old)"),
+                                 Widget("Tx", "Other", "5 40 60 50", "/V (old)")});
+  ASSERT_TRUE(f.doc);
+  struct return_case {
+    const char* field;
+    const char* typed;
+    bool remembered;
+    const wchar_t* meanwhile;  // the value set while the field is left
+    const char* shown;         // the new editor's text
+    const char* after_undo;    // the field's text after one Ctrl+Z
+    bool still_in;             // the field still focused then
+  } cases[] = {
+      {"Name", "Alpha Beta", true, nullptr, "Alpha Beta", "Alpha ", true},
+      // Committed as "Alpha " as the case before left it.
+      {"Name", "Gamma Delta", false, nullptr, "Gamma Delta", "Alpha ", false},
+      {"Other", "ab cd", true, L"set", "set", "old", false},
+  };
+  for (const return_case& c : cases) {
+    SCOPED_TRACE(c.field + std::string(" ") + c.typed);
+    f.Click(c.field);
+    f.doc->OnChar('A', 1, kCtrl);
+    f.Type(c.typed);
+    CRF_Widget* w = f.W(c.field);
+    if (c.remembered) f.doc->RememberFocusAnnot(w, 1);
+    f.doc->SetFocusAnnot(nullptr);
+    f.doc->RememberFocusAnnot(nullptr, 0);
+    if (c.meanwhile) w->SetWidgetValue(c.meanwhile);
+    f.doc->SetFocusAnnot(w);
+    ASSERT_TRUE(f.Edit(c.field));
+    EXPECT_EQ(U8(f.Edit(c.field)->GetText()), c.shown);
+    EXPECT_TRUE(f.filler->UndoKey(f.doc, 0));
+    CPDW_Edit* edit = f.Edit(c.field);
+    EXPECT_EQ(edit != nullptr, c.still_in);
+    EXPECT_EQ(edit ? U8(edit->GetText()) : f.Value(c.field), c.after_undo);
+    f.doc->SetFocusAnnot(nullptr);
+  }
 }
 
 // ------------------------------------------------------------ gates

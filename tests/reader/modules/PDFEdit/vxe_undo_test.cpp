@@ -3,6 +3,8 @@
 // U+FFFF through typing, pasting, undo and redo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,21 +18,27 @@
 namespace {
 
 struct undo_env {
-  explicit undo_env(bool scroll = true) {
+  explicit undo_env(bool scroll = true) : scroll(scroll) {
     map.Initial(nullptr);
-    edit = IVXE_Edit::NewEdit();
-    edit->SetFontMap(&map);
-    edit->SetFontSize(12, 0);
-    edit->SetPlateRect(pdf_rect(0, 100, 0, 40), 0);
-    edit->SetMultiLine(1, 0);
-    edit->SetAutoReturn(1, 0);
-    edit->SetAutoScroll(scroll ? 1 : 0, 0);
-    edit->Initialize();
+    edit = Make();
   }
   ~undo_env() { IVXE_Edit::DelEdit(edit); }
+  // The engine as the environment makes it, with no text yet.
+  IVXE_Edit* Make() {
+    IVXE_Edit* made = IVXE_Edit::NewEdit();
+    made->SetFontMap(&map);
+    made->SetFontSize(12, 0);
+    made->SetPlateRect(pdf_rect(0, 100, 0, 40), 0);
+    made->SetMultiLine(1, 0);
+    made->SetAutoReturn(1, 0);
+    made->SetAutoScroll(scroll ? 1 : 0, 0);
+    made->Initialize();
+    return made;
+  }
   std::u32string Text() const { return vxe_steps::EngineText(edit); }
   pdfopen::context_scope ctx;
   CVXE_FontMap map;
+  bool scroll;
   IVXE_Edit* edit;
 };
 
@@ -280,6 +288,55 @@ TEST(VxeUndo, TypingOverASelectionIsOneStep) {
   ASSERT_TRUE(env.edit->Redo());
   EXPECT_EQ(env.Text(), U"hEo");
   EXPECT_EQ(env.edit->GetCaret(), 2);
+}
+
+TEST(VxeUndo, HistoryMovesToAnEngineMadeAgainForTheSameText) {
+  // A field's editor rebuilt while the person stays in it (a save): the
+  // steps go to the new engine and replay there, word by word, exactly as
+  // they would have on the old one, which is gone by then.
+  auto steps = [](IVXE_Edit* edit) {
+    edit->GroupTyping(1);
+    edit->SetText(L"old value");
+    edit->SelectAll();
+    edit->Clear();
+    for (const wchar_t* c = L"Alpha Beta"; *c; c++) edit->InsertWord(*c);
+    edit->Backspace();
+    edit->InsertText(L" pasted");
+    edit->SetSel(0, 2);
+    edit->InsertWord(L'X');
+  };
+  undo_env reference;
+  steps(reference.edit);
+  undo_env taken;
+  steps(taken.edit);
+  const std::u32string text = taken.Text();
+  ASSERT_EQ(text, reference.Text());
+  std::unique_ptr<CVXE_Undo> history = taken.edit->TakeUndo();
+  EXPECT_FALSE(taken.edit->CanUndo());
+  IVXE_Edit::DelEdit(taken.edit);
+  taken.edit = taken.Make();
+  taken.edit->GroupTyping(1);
+  taken.edit->SetText(vxe_steps::ToWide(text).c_str());
+  taken.edit->PutUndo(std::move(history));
+  std::vector<std::u32string> undone;
+  while (reference.edit->Undo()) {
+    undone.push_back(reference.Text());
+    ASSERT_TRUE(taken.edit->Undo()) << undone.size();
+    EXPECT_EQ(taken.Text(), undone.back()) << undone.size();
+  }
+  EXPECT_FALSE(taken.edit->CanUndo());
+  // Word steps: "Alpha " and "Beta" came back one at a time.
+  EXPECT_NE(std::find(undone.begin(), undone.end(), U"Alpha "), undone.end());
+  EXPECT_EQ(undone.back(), U"old value");
+  while (reference.edit->Redo()) {
+    ASSERT_TRUE(taken.edit->Redo());
+    EXPECT_EQ(taken.Text(), reference.Text());
+  }
+  EXPECT_EQ(taken.Text(), text);
+  // Typing on after the move is a step of its own in the moved history.
+  taken.edit->InsertWord(L'z');
+  ASSERT_TRUE(taken.edit->Undo());
+  EXPECT_EQ(taken.Text(), text);
 }
 
 TEST(VxeUndo, ForwardDeleteUndoneKeepsTheCaret) {

@@ -38,10 +38,11 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
-// Acts on the picker once it is open; records whether one opened.
+// Acts on the picker once it is open; records whether one opened. Its tries
+// still pending when it goes go with it.
 struct picker_driver {
   explicit picker_driver(std::function<void(QWidget*)> act) : m_Act(act) {
-    QTimer::singleShot(0, [this]() { Poll(0); });
+    QTimer::singleShot(0, &m_Scope, [this]() { Poll(0); });
   }
   void Poll(int tries) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -49,10 +50,11 @@ struct picker_driver {
       m_Act(popup);
       return;
     }
-    if (tries < 50) QTimer::singleShot(10, [this, tries]() { Poll(tries + 1); });
+    if (tries < 50) QTimer::singleShot(10, &m_Scope, [this, tries]() { Poll(tries + 1); });
   }
   bool opened = false;
   std::function<void(QWidget*)> m_Act;
+  QObject m_Scope;
 };
 
 void Key(QWidget* popup, Qt::Key key) { QTest::keyClick(popup, key); }
