@@ -383,8 +383,10 @@ def group_typingkept(vxview, sample, work):
             if interval:
                 def holds(expected):
                     copies = kept_copies(local)
-                    return len(copies) == 1 and same_lines(
-                        field_values(os.path.join(local, copies[0])).get(field), expected)
+                    if len(copies) != 1:
+                        return False
+                    values = while_kept(field_values, os.path.join(local, copies[0]))
+                    return values is not None and same_lines(values.get(field), expected)
                 try:
                     wait_for("a kept copy with the typing", lambda: holds(want), 20 * interval + 20)
                 except Failure:
@@ -546,7 +548,7 @@ def group_inkkept(vxview, sample, work):
             if interval:
                 try:
                     wait_for("a kept copy with the stroke", lambda: kept_copies(local) and
-                             ink_annots(os.path.join(local, kept_copies(local)[0]), 2),
+                             while_kept(ink_annots, os.path.join(local, kept_copies(local)[0]), 2),
                              20 * interval + 20)
                 except Failure:
                     failures.append("%s: no copy kept the stroke being drawn (%r)" %
@@ -1318,6 +1320,15 @@ def write_interval(home, seconds, more=""):
     with open(os.path.join(data, "config.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<app><autosave><interval>%d'
                 '</interval></autosave>%s</app>\n' % (seconds, more))
+
+
+def while_kept(read, copy, *args):
+    """`read` of a kept copy that a periodic keep may replace (and remove)
+    while qpdf reads it: None then, to look again."""
+    try:
+        return read(copy, *args)
+    except Failure:
+        return None
 
 
 def kept_copies(local):
