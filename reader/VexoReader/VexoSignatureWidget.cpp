@@ -296,9 +296,13 @@ void VexoSignatureWidget::AddSignedSignature(CSG_PDFVersion* version, CSG_Signat
                                              CRF_Widget* widget, int index) {
   CSG_SignatureV* value = field->GetSignature();
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
+  // The value's own entries as signed: an update that rewrote them after
+  // signing does not put words in the signer's mouth.
+  SG_SignedValueInfo signedInfo;
+  SG_GetSignedValueInfo(value, signedInfo);
   vx_wstring signer;
   bool verified = result && result->GetMasterSignerName(signer, index != -1);
-  if (!verified) signer = value->GetSignerName();
+  if (!verified) signer = signedInfo.name;
   QString name = Q(signer);
   // No brackets round an address that is not there.
   if (name.endsWith(QLatin1String(" <>"))) name.chop(3);
@@ -339,6 +343,14 @@ void VexoSignatureWidget::AddSignedSignature(CSG_PDFVersion* version, CSG_Signat
         QStringLiteral("(") + (visible ? tr("Visible") : tr("Invisible")) + QStringLiteral(")");
   }
   Child(top, fieldLine)->setData(0, Qt::UserRole, Data(version, field, kFieldLine));
+  if (!signedInfo.reason.IsEmpty()) Child(top, tr("Reason: %1").arg(Q(signedInfo.reason)));
+  if (!signedInfo.location.IsEmpty()) Child(top, tr("Location: %1").arg(Q(signedInfo.location)));
+  for (const std::string& key : signedInfo.changed) {
+    QTreeWidgetItem* line =
+        Child(top, tr("The signature's /%1 was changed after signing; the signed value is shown")
+                       .arg(QString::fromStdString(key)));
+    line->setIcon(0, SG_GetDefaultIcon(6));
+  }
   pdf_form_field* reviewed = widget->GetDirectiveReview();
   if (reviewed && reviewed->CountControls() > 0) {
     CRF_InterForm* form = doc ? RF_GetInterForm(doc) : nullptr;

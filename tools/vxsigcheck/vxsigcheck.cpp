@@ -263,8 +263,13 @@ int main(int argc, char** argv) {
         int check = detector.CheckVersion(doc, field);
         if (result->m_nResult != 0 && result->m_nResult != 5) status = 1;
         pdf_dictionary* dict = field->GetValueFieldDict();
+        // The value's own entries as signed, and which of them a later
+        // update wrote over.
+        SG_SignedValueInfo signedInfo;
+        SG_GetSignedValueInfo(value, signedInfo);
         printf(
-            "%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"cert_status\":%d,"
+            "%s\n{\"field\":%s,\"object\":%u,\"reason\":%s,\"name\":%s,\"location\":%s,"
+            "\"signing_time\":%s,\"changed_after_signing\":%s,\"code\":%d,\"cert_status\":%d,"
             "\"seal_status\":%d,\"timestamp_status\":%d,\"flags\":%d,\"docmdp\":%d,"
             "\"checked\":%d,\"check\":%d,\"permission\":%d,\"title\":%s,"
             "\"signer_status\":%s,\"modified_status\":%s,\"notes\":%s,"
@@ -273,9 +278,11 @@ int main(int argc, char** argv) {
             "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
             "\"attachments_modified\":%s,\"unknown\":%s,\"other\":%s}",
             first ? "" : ",", JsonText(PDF_GetFullName(dict)).c_str(), dict ? dict->GetObjNum() : 0,
-            result->m_nResult, result->m_nCertStatus, result->m_nSealMaskStatus,
-            result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
-            value->IsChecked(), check, detector.GetPermission(),
+            JsonText(signedInfo.reason).c_str(), JsonText(signedInfo.name).c_str(),
+            JsonText(signedInfo.location).c_str(), JsonText(signedInfo.time).c_str(),
+            Reasons(signedInfo.changed).c_str(), result->m_nResult, result->m_nCertStatus,
+            result->m_nSealMaskStatus, result->m_nTimeStampStatus, result->m_nModifiedFlags,
+            result->m_nDocMDP, value->IsChecked(), check, detector.GetPermission(),
             JsonText(SG_GetValidityTitleForPanel(value).toUtf8().constData()).c_str(),
             JsonText(result->GetSignerStatusTitle(value->IsCertifiable()).toUtf8().constData())
                 .c_str(),

@@ -140,9 +140,14 @@ void SG_SignaturePropertiesDlg::InitProperties() {
     modifyMarkLabel->setPixmap(SG_GetDefaultIcon(2));
   }
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
+  // What the signed revision says, not what a later update wrote over it.
+  SG_SignedValueInfo signedInfo;
+  SG_GetSignedValueInfo(value, signedInfo);
+  pdf_datetime signedTime;
+  signedTime.FromPDFDatetimeString(signedInfo.time.UTF8Encode());
   // A time only the signer vouches for says so: it decided nothing about
   // the signer's certificate.
-  QString date = QString::fromUtf8(RF_GetLocalDateTimeString(value->GetSignedTime()).c_str());
+  QString date = QString::fromUtf8(RF_GetLocalDateTimeString(signedTime).c_str());
   if (result && !result->m_nSigningTimeProven) date += tr(" (the signer's own claim)");
   dateLineEdit->setText(date);
   dateLineEdit->setToolTip(result ? result->GetSigningTimeNote() : QString());
@@ -152,13 +157,15 @@ void SG_SignaturePropertiesDlg::InitProperties() {
     certButton->setEnabled(true);
     if (result->GetMasterSignerName(name, 1)) approverLineEdit->setText(Q(name));
   } else {
-    approverLineEdit->setText(Q(value->GetSignerName()));
+    approverLineEdit->setText(Q(signedInfo.name));
   }
   QImage picture = value->LoadReasonPic();
   if (picture.isNull()) {
-    vx_wstring reason;
-    value->GetReason(reason);
-    reasonTextEdit->setPlainText(reason.IsEmpty() ? tr("Not available") : Q(reason));
+    const vx_wstring& reason = signedInfo.reason;
+    QString text = reason.IsEmpty() ? tr("Not available") : Q(reason);
+    if (!signedInfo.changed.empty())
+      text += QStringLiteral("\n") + tr("(changed after signing; the signed values are shown)");
+    reasonTextEdit->setPlainText(text);
   } else {
     QSize room(reasonTextEdit->width() - 10, reasonTextEdit->height() - 10);
     m_ReasonImage = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -305,18 +305,34 @@ std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signat
   if (!trailer || !trailer->GetInteger("Prev")) return removed;
   CSG_PDFVersionMgr* versions = CSG_ModifyDetector::GetVersionMgr(doc);
   if (!versions || !doc->GetPDFDocument()) return removed;
-  std::vector<uint32_t> present;
+  std::set<uint32_t> present, presentValues;
   for (CSG_SignatureField* field : signatures->GetAllSignatures()) {
     pdf_dictionary* dict = field->GetValueFieldDict();
-    if (dict && dict->GetObjNum()) present.push_back(dict->GetObjNum());
+    if (dict && dict->GetObjNum()) present.insert(dict->GetObjNum());
+    CSG_SignatureV* value = field->IsSigned() ? field->GetSignature() : nullptr;
+    pdf_dictionary* valueDict = value ? value->GetDictionary() : nullptr;
+    if (valueDict && valueDict->GetObjNum()) presentValues.insert(valueDict->GetObjNum());
   }
   for (int i = 0; i < versions->GetVersionCount(); ++i) {
     CSG_PDFVersion* version = versions->GetVersion(i);
     uint32_t fieldNum = version ? version->GetSignatureFieldObjNum() : 0;
-    if (!fieldNum || std::find(present.begin(), present.end(), fieldNum) != present.end()) continue;
+    uint32_t valueNum = version ? version->GetSignatureValueObjNum() : 0;
+    if (!fieldNum || present.count(fieldNum) || (valueNum && presentValues.count(valueNum)))
+      continue;
+    // The signed field still holding its signed value, which still covers
+    // this revision, while the collection no longer counts it: a later
+    // update retyped the field or widget (another /Subtype, no /FT) so
+    // that it reads as no signature. The signed revision made it a
+    // signature and that role stays. Clearing takes the value out.
+    pdf_object* held = doc->GetPDFDocument()->GetIndirectObject(fieldNum);
+    pdf_dictionary* heldValue = held && held->GetDict() ? held->GetDict()->GetDict("V") : nullptr;
+    bool retyped = heldValue && heldValue->GetObjNum() == valueNum &&
+                   heldValue->GetElementValue("Contents") &&
+                   versions->GetVersionIndexOfValue(heldValue) == i;
     // A field dropped from the same catalog and pages is what clearing the
     // newest signature does; the other signatures' checks judge that.
-    if (!CatalogOrPagesReplaced(version->GetVersionDocument(), doc->GetPDFDocument())) continue;
+    if (!retyped && !CatalogOrPagesReplaced(version->GetVersionDocument(), doc->GetPDFDocument()))
+      continue;
     SG_RemovedSignature gone;
     gone.name = PDF_GetFullName(version->GetSignatureFieldDict());
     gone.fieldObjNum = fieldNum;
@@ -326,6 +342,41 @@ std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signat
     removed.push_back(gone);
   }
   return removed;
+}
+
+int SG_GetSignedValueInfo(const CSG_SignatureV* value, SG_SignedValueInfo& info) {
+  info = SG_SignedValueInfo();
+  pdf_dictionary* now = value ? value->GetDictionary() : nullptr;
+  if (!now) return 0;
+  CRF_Document* doc = DocumentOf(value);
+  CSG_PDFVersionMgr* versions = CSG_ModifyDetector::GetVersionMgr(doc);
+  CSG_PDFVersion* version =
+      versions && value->IsSigned() ? versions->GetVersionOfValue(now) : nullptr;
+  pdf_document* signedDoc = version ? version->GetVersionDocument() : nullptr;
+  pdf_object* object =
+      signedDoc && now->GetObjNum() ? signedDoc->GetIndirectObject(now->GetObjNum()) : nullptr;
+  pdf_dictionary* signedDict = object ? object->GetDict() : nullptr;
+  pdf_dictionary* source = signedDict ? signedDict : now;
+  struct entry {
+    const char* key;
+    vx_wstring* out;
+  } entries[] = {{"Reason", &info.reason},
+                 {"Name", &info.name},
+                 {"M", &info.time},
+                 {"Location", &info.location},
+                 {"ContactInfo", &info.contactInfo}};
+  for (const entry& e : entries) {
+    pdf_object* signedValue = source->GetElementValue(e.key);
+    if (signedValue && signedValue->GetType() == PDFOBJ_STRING)
+      *e.out = signedValue->GetUnicodeText();
+    if (!signedDict) continue;
+    pdf_object* current = now->GetElementValue(e.key);
+    bool same = !signedValue == !current &&
+                (!current || (current->GetType() == signedValue->GetType() &&
+                              current->GetString() == signedValue->GetString()));
+    if (!same) info.changed.push_back(e.key);
+  }
+  return signedDict ? 1 : 0;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "Signature/SG_SignatureHandler.h"
@@ -60,6 +61,18 @@ struct SG_RemovedSignature {
 // field dropped from the same catalog and pages (what clearing the newest
 // signature does) is not listed: the other signatures' checks judge it.
 std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signatures);
+// The value dictionary's own entries as the revision the signature covers
+// holds them: those bytes are signed, whatever a later update wrote over
+// the object. `changed` names the entries (Reason, Name, M, Location,
+// ContactInfo) whose value in the file as it is now differs.
+struct SG_SignedValueInfo {
+  vx_wstring reason, name, location, contactInfo, time;
+  std::vector<std::string> changed;
+};
+// 1 with the signed revision's entries; 0 with the current ones when no
+// signed revision holds the value (an unsigned value, a range that ends at
+// no revision's end).
+int SG_GetSignedValueInfo(const CSG_SignatureV* value, SG_SignedValueInfo& info);
 // Sets the collection's verify step.
 void SG_InstallVerification();
 

@@ -759,6 +759,19 @@ TEST(SignaturePanel, ClearedVersionFromItsOwnFieldAndMenus) {
   EXPECT_TRUE(ChildTexts(Top(tree, "Unsigned")).contains("\"s2\" on page 1"));
 }
 
+// A file in the signature panel, shown, every signature verified.
+struct verified_panel {
+  sgsign::env e;
+  VexoSignatureWidget panel;
+  explicit verified_panel(const std::string& path) : e(path), panel(&e.reader, nullptr) {
+    panel.resize(420, 700);
+    panel.show();
+    if (!e.doc) return;
+    panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+    panel.GetToolbar()->m_pVerifyAll->click();
+  }
+};
+
 // An update after the last signature gives the filled field "a" (object
 // 6) a face that draws another text and keeps its value: after Verify All every signature's
 // row shows the altered picture and says so, none says "not modified", and
@@ -777,13 +790,10 @@ TEST(SignaturePanel, SwappedFaceReadsAltered) {
        std::to_string(face.size()) + " >>\nstream\n" + face +
        "\nendstream\" setkey 6 /AP \"<< /N @1 0 R >>\"");
   }
-  sgsign::env e(path);
+  verified_panel shown(path);
+  sgsign::env& e = shown.e;
   ASSERT_TRUE(e.doc);
-  VexoSignatureWidget panel(&e.reader, nullptr);
-  panel.resize(420, 700);
-  panel.show();
-  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
-  panel.GetToolbar()->m_pVerifyAll->click();
+  VexoSignatureWidget& panel = shown.panel;
   QTreeWidget* tree = panel.GetTree();
   QStringList tops = TopTexts(tree).filter(QRegularExpression("^(Certified by|Rev\\.)"));
   ASSERT_EQ(3, tops.size()) << TopTexts(tree).join("|").toStdString();
@@ -1316,6 +1326,49 @@ int NextObject(const std::string& path) {
 }
 
 }  // namespace
+
+// An update that rewrites the newest signature's reason and time, keeping
+// its byte range and signature: the panel and the properties show what was
+// signed, and say the value was written over.
+TEST(SignaturePanel, RewrittenReasonShowsTheSignedOne) {
+  const std::string path = vxtest::ScratchDir() + "/panel_reason.pdf";
+  {
+    signed_form f("panel_reason_in");
+    ASSERT_TRUE(f.e->doc);
+    CSG_SignatureField* s2 = f.e->sig("s2");
+    ASSERT_TRUE(s2 && s2->IsSigned());
+    const std::string v = std::to_string(s2->GetSignature()->GetDictionary()->GetObjNum());
+    Sh("python3 " +
+       ShellQuote(std::string(VX_SOURCE_DIR) + "/tests/reader/modules/Signature/sg_increment.py") +
+       " " + ShellQuote(f.e->current_path()) + " " + ShellQuote(path) + " setkey " + v +
+       " /Reason \"(Approved by Mallory)\" setkey " + v + " /M \"(D:20300101000000Z)\"");
+  }
+  verified_panel shown(path);
+  ASSERT_TRUE(shown.e.doc);
+  QTreeWidget* tree = shown.panel.GetTree();
+  QStringList tops = TopTexts(tree).filter(QRegularExpression("^Rev\\.2: Signed by"));
+  ASSERT_EQ(1, tops.size()) << TopTexts(tree).join("|").toStdString();
+  QStringList lines = ChildTexts(Top(tree, tops[0]));
+  EXPECT_TRUE(lines.contains("Reason: Second")) << lines.join("|").toStdString();
+  EXPECT_TRUE(lines.filter("Mallory").isEmpty()) << lines.join("|").toStdString();
+  EXPECT_EQ(2, lines.filter("was changed after signing").size()) << lines.join("|").toStdString();
+  EXPECT_FALSE(lines.filter("/Reason was changed").isEmpty()) << lines.join("|").toStdString();
+  EXPECT_FALSE(lines.filter("/M was changed").isEmpty()) << lines.join("|").toStdString();
+  // The untouched signature before it shows its own reason and no such line.
+  QStringList first = ChildTexts(Top(tree, TopTexts(tree).filter("Rev.1: Signed by").value(0)));
+  EXPECT_TRUE(first.contains("Reason: First")) << first.join("|").toStdString();
+  EXPECT_TRUE(first.filter("was changed after signing").isEmpty()) << first.join("|").toStdString();
+  CSG_SignatureField* field = shown.e.sig("s2");
+  ASSERT_TRUE(field);
+  SG_SignaturePropertiesDlg dialog(field, shown.e.module(), nullptr);
+  QString reason = dialog.reasonTextEdit->toPlainText();
+  EXPECT_TRUE(reason.startsWith("Second")) << reason.toStdString();
+  EXPECT_TRUE(reason.contains("changed after signing")) << reason.toStdString();
+  EXPECT_FALSE(dialog.dateLineEdit->text().contains("2030"))
+      << dialog.dateLineEdit->text().toStdString();
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep) shown.panel.grab().save(QString::fromLocal8Bit(keep) + "/panel_reason.png");
+}
 
 // A signature that a later update removed together with the catalog and
 // pages it signed, or whose signed revision a later update shows otherwise

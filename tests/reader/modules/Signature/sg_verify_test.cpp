@@ -1409,6 +1409,11 @@ TEST(SgVerify, SignatureGoneFromTheCurrentRevision) {
        1, 1},
       {"same form, new page tree",
        Increment(ours, "rs_pages.pdf", pages + " setkey 1 /Pages " + Q("@1 0 R")), 1, 1},
+      // The signed revision reached the value through a signature field:
+      // retyping that field later does not make the file unsigned.
+      {"the signed widget retyped as a note",
+       Increment(ours, "rs_subtype.pdf", "setkey 9 /Subtype /Text"), 1, 1},
+      {"the signed field's type removed", Increment(ours, "rs_noft.pdf", "delkey 9 /FT"), 1, 1},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -3073,5 +3078,61 @@ TEST(SgVerify, DrawnPagesComparedWithoutChangingEither) {
     pdf_object* widget = signedState->GetIndirectObject(6);
     ASSERT_TRUE(widget && widget->GetDict());
     EXPECT_FALSE(widget->GetDict()->KeyExist("AP")) << "the signed revision is as signed";
+  }
+}
+
+// The value's own entries are signed bytes: an update that rewrites them,
+// keeping the byte range and the signature, reads altered, and the checker
+// and the module report what was signed, naming what was written over.
+TEST(SgVerify, SignedValueEntriesShownAsSigned) {
+  std::string form = Form("sv_base.in.pdf");
+  const std::string v = std::to_string(NextObject(form));
+  std::string base = Increment(form, "sv_base.pdf",
+                               "sign 9 " + Pki().SignOpts("signer") + " m=20260101120000 " +
+                                   Q("vkeys=/Reason (Signed reason) /Location (Site 7)"));
+  struct row {
+    const char* name;
+    std::string path;
+    std::vector<std::string> changed;
+    int status;
+  } rows[] = {
+      {"untouched", base, {}, 0},
+      {"reason and time rewritten",
+       Increment(base, "sv_reason.pdf",
+                 "setkey " + v + " /Reason " + Q("(Approved by Mallory)") + " setkey " + v +
+                     " /M " + Q("(D:20300101000000Z)")),
+       {"Reason", "M"},
+       1},
+      {"location taken out",
+       Increment(base, "sv_location.pdf", "delkey " + v + " /Location"),
+       {"Location"},
+       1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    {
+      sg_doc d(r.path);
+      ASSERT_TRUE(d.doc());
+      CSG_SignatureField* field = d.sig("sig");
+      ASSERT_NE(nullptr, field);
+      SG_SignedValueInfo info;
+      EXPECT_EQ(1, SG_GetSignedValueInfo(field->GetSignature(), info));
+      EXPECT_EQ("Signed reason", U8(info.reason));
+      EXPECT_EQ("Site 7", U8(info.location));
+      EXPECT_EQ("D:20260101120000Z", U8(info.time));
+      EXPECT_EQ(r.changed, info.changed);
+    }
+    std::string out;
+    int status = vxtest::RunCommand(
+        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(r.path), &out);
+    EXPECT_EQ(r.status, status) << out;
+    std::string changed;
+    for (const std::string& key : r.changed)
+      changed += (changed.empty() ? "\"" : ",\"") + key + "\"";
+    for (const std::string& field :
+         {std::string("\"reason\":\"Signed reason\""), std::string("\"location\":\"Site 7\""),
+          std::string("\"signing_time\":\"D:20260101120000Z\""),
+          "\"changed_after_signing\":[" + changed + "]"})
+      EXPECT_NE(std::string::npos, out.find(field)) << field << "\n" << out;
   }
 }
