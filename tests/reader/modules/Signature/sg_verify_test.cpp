@@ -2747,6 +2747,7 @@ struct role_base {
   shown_pages shown;
   uint32_t ocg = 0, config = 0, item = 0, info = 0, pending = 0, confirmed = 0, value = 0;
   uint32_t otherContent = 0;  // page 2's content
+  uint32_t annots = 0;        // "indirect": page 1's /Annots as an object of its own
 };
 
 const char kRoleContent[] =
@@ -2798,6 +2799,16 @@ const role_base& RoleBase(const std::string& kind, int level) {
             Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @7 0 R @9 0 R]") + " setkey 1 /OCProperties " +
             Q("<< /OCGs [@1 0 R] /D @2 0 R >>") + " setkey 1 /Outlines " + Q("@3 0 R") +
             " setkey 1 /ViewerPreferences " + Q("<< /DisplayDocTitle true >>"));
+  }
+  if (kind == "indirect") {
+    // The same page with its annotation list an object of its own, so that
+    // an update can rewrite the list alone.
+    b.annots = NextObject(form);
+    form = Increment(form, "rl_" + key + ".annots.pdf",
+                     "new " +
+                         Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R " + std::to_string(b.pending) +
+                           " 0 R " + std::to_string(b.confirmed) + " 0 R]") +
+                         " setkey 5 /Annots " + Q("@1 0 R"));
   }
   b.value = NextObject(form);
   std::string opts = Pki().SignOpts("signer");
@@ -2932,6 +2943,26 @@ TEST(SgVerify, RoleTable) {
        [&](const role_base& b) {
          return "setkey 5 /Annots " + Q("[7 0 R 6 0 R 8 0 R 9 0 R 10 0 R " + num(b.pending) +
                                         " 0 R " + num(b.confirmed) + " 0 R]");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"the indirect annotation list alone rewritten: PENDING drawn over CONFIRMED",
+       "indirect",
+       [&](const role_base& b) {
+         return "set " + num(b.annots) + " " +
+                Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R " + num(b.confirmed) + " 0 R " + num(b.pending) +
+                  " 0 R]");
+       },
+       {1, 1, 1, 1},
+       3,
+       "annotations "},
+      {"the indirect annotation list written again unchanged (twin)",
+       "indirect",
+       [&](const role_base& b) {
+         return "set " + num(b.annots) + " " +
+                Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R " + num(b.pending) + " 0 R " + num(b.confirmed) +
+                  " 0 R]");
        },
        {5, 5, 5, 5},
        0,
