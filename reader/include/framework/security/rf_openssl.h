@@ -32,10 +32,41 @@ RF_ExchangeLimits RF_GetExchangeLimits();
 void RF_SetCRLCacheDir(const QString& folder);
 QString RF_CRL_cache_dir();
 
-// A CRL that can tell anything: issued before now and not past its
-// nextUpdate, neither now nor at `time` when given. Its signature and scope
+// How old a status may be and still tell what holds at the judged time:
+// the setting "app.signature.revocation.maxage" of config.xml, in seconds
+// (60 to 31622400), 7 days (604800) by default. RF_SetRevocationMaxAge
+// overrides the setting (a tool's own; 0 goes back to it).
+long RF_RevocationMaxAge();
+void RF_SetRevocationMaxAge(long seconds);
+
+// The one freshness rule for every revocation status, whatever its source
+// (trust bundle, CRL cache, distribution point, responder, the file's
+// archival attribute or /DSS): true when a status issued at thisUpdate,
+// with nextUpdate when it has one, tells that a certificate was not
+// revoked at `time` (now without one). Never when thisUpdate is missing,
+// malformed or later than now, nor when nextUpdate is earlier than
+// thisUpdate. With nextUpdate: `time` not past it (the window holds the
+// time, or the status was issued after it: a revocation is never lifted
+// but for a hold, which never counts). Without: issued at or after `time`
+// less the maximum age. An OCSP answer must be that young in either case,
+// as OCSP_check_validity with the maximum age asks of it. Five minutes of
+// clock skew. A revocation a verified source states stands whatever its
+// age: the rule is for "good" alone.
+bool RF_StatusCovers(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate,
+                     const pdf_datetime* time, bool ocsp);
+
+// A CRL that can prove a certificate good at `time` (now without one): its
+// lastUpdate and nextUpdate pass RF_StatusCovers. Its signature and scope
 // are for the chain verification to judge.
 bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time);
+// True when a CRL entry counts at `time` (always without one): `time` at or
+// after the earlier of its revocationDate and its invalidityDate, when it
+// has one (the key was suspected compromised from then).
+bool RF_CRL_entry_revoked_at(const X509_REVOKED* entry, const pdf_datetime* time);
+// False for a key that cannot sign anything safely whatever its size: an
+// RSA key whose public exponent is below 3 or even (with e = 1 anyone can
+// "sign" by writing the padded digest itself).
+bool RF_KeyCanSign(const EVP_PKEY* key);
 // A current CRL of `issuer` from the distribution points of `subject`,
 // kept in the CRL cache; null when no point answers with one.
 X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time);
