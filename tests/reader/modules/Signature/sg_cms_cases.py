@@ -685,6 +685,8 @@ CASES = {
     "fr_ocsp_revgood": [Signer("frrevoked", ocsps=["fr_ocsp_revgood.der"])],
     "fr_inval": [Signer("frinval", crls=["fr_inval.crl"])],
     "fr_inval_later": [Signer("frinval2", crls=["fr_inval.crl"])],
+    "fr_sd_stale": [Signer("frcrl")],
+    "fr_sd_fresh": [Signer("frcrl")],
     "frocsp": [Signer("frocsp")],
     "frcrl": [Signer("frcrl")],
     "e1": [Signer("e1", ess="v2")],
@@ -692,6 +694,10 @@ CASES = {
 }
 for _name in SIGNERS:
     CASES.setdefault(_name, [Signer(_name)])
+
+
+# Cases whose SignedData carries CRLs of its own (crls [1]).
+SIGNED_DATA_CRLS = {"fr_sd_stale": ["fr_stale.crl"], "fr_sd_fresh": ["fr_fresh.crl"]}
 
 
 def signer_info(d, s, content):
@@ -788,8 +794,11 @@ def signed_data(d, case, content):
         if digest not in algs:
             algs.append(digest)
     version = 3 if any(s.sid == "ski" for s in signers) else 1
+    crls = [x509.load_pem_x509_crl(open(os.path.join(d, n), "rb").read()).public_bytes(
+        serialization.Encoding.DER) for n in SIGNED_DATA_CRLS.get(case, [])]
     body = (integer(version) + set_of(algs) + seq(oid(ID_DATA)) +
-            (tlv(0xA0, b"".join(certs)) if certs else b"") + tlv(0x31, b"".join(infos)))
+            (tlv(0xA0, b"".join(certs)) if certs else b"") +
+            (tlv(0xA1, b"".join(crls)) if crls else b"") + tlv(0x31, b"".join(infos)))
     return seq(oid(ID_SIGNED), tlv(0xA0, seq(body)))
 
 

@@ -307,8 +307,9 @@ struct store_lab {
         << log;
   }
   // The form signed with the case's signed data, time-stamped by `tsa` at
-  // `hours` from now when given, then a /DSS with the OCSP answer `dss`
-  // added in an update when given.
+  // `hours` from now when given ("NAME,crl=FILE": the token carrying that
+  // CRL), then a /DSS with the OCSP answer `dss` added in an update when
+  // given.
   std::string Signed(const std::string& label, const std::string& cms, const char* tsa, int hours,
                      const char* dss) const {
     std::string out = vxtest::ScratchDir() + "/store_" + label + ".pdf";
@@ -321,9 +322,15 @@ struct store_lab {
                            .addSecs(hours * 3600)
                            .toString(QStringLiteral("yyyyMMddHHmmss"))
                            .toStdString();
+      std::string name = tsa, crl;
+      size_t carried = name.find(",crl=");
+      if (carried != std::string::npos) {
+        crl = ",crl=" + base.Path(name.substr(carried + 5));
+        name.resize(carried);
+      }
       cmd += " " +
-             Q("tsa=" + base.Path(std::string(tsa) + ".key") + "," +
-               base.Path(std::string(tsa) + ".pem") + (hours ? ",at=" + at : "")) +
+             Q("tsa=" + base.Path(name + ".key") + "," + base.Path(name + ".pem") +
+               (hours ? ",at=" + at : "") + crl) +
              " " + Q("tsakeep=" + base.Path("tok/" + label));
     }
     std::string log;
@@ -1100,6 +1107,65 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        false,
        "revoked, the key compromised too, only after the proven time: openssl verify reads no "
        "time",
+       kVerified},
+      // The lists in the signature's own SignedData and in the token's.
+      {"fr_sd_stale",
+       "fr_sd_stale",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_stale.crl frcrl.pem",
+       true,
+       "a list without nextUpdate issued long before the judged time proves nothing good; "
+       "openssl verify takes it whatever its age",
+       "revocation status"},
+      {"fr_sd_fresh",
+       "fr_sd_fresh",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_fresh.crl frcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      {"fr_token_stale",
+       "expired",
+       "root.pem",
+       "tsa,crl=fr_stale.crl",
+       -24,
+       nullptr,
+       {7, 7, 7, 7},
+       {-5, -5, -5, -5},
+       {2, 2, 2, 2},
+       kTs,
+       "-auth_level 2",
+       true,
+       "the authority's only list, in the token, is stale: its chain's status is unknown; "
+       "openssl ts -verify checks no revocation",
+       "has expired"},
+      {"fr_token_fresh",
+       "expired",
+       "root.pem",
+       "tsa,crl=fr_fresh.crl",
+       -24,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kTs,
+       "-auth_level 2",
+       true,
+       nullptr,
        kVerified},
       // RSA public exponent 1: anyone "signs"; 3 and 65537 are sound.
       {"e1",
