@@ -524,9 +524,10 @@ def write_crl(path, issuer_name, key, this_update, next_update, entries=()):
     return der
 
 
-def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None):
-    """issuer's own OCSP answer (signed by key) for cert: good, or revoked
-    at `revoked`; next_update None leaves the field out."""
+def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None, responder=None):
+    """issuer's OCSP answer for cert, signed by key (issuer's own, or that of
+    the delegated responder certificate given): good, or revoked at
+    `revoked`; next_update None leaves the field out."""
     from cryptography.x509 import ocsp
     status = ocsp.OCSPCertStatus.REVOKED if revoked else ocsp.OCSPCertStatus.GOOD
     answer = (ocsp.OCSPResponseBuilder()
@@ -535,8 +536,10 @@ def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None):
                             next_update=next_update, revocation_time=revoked,
                             revocation_reason=x509.ReasonFlags.key_compromise if revoked
                             else None)
-              .responder_id(ocsp.OCSPResponderEncoding.HASH, issuer)
-              .sign(key, hashes.SHA256()))
+              .responder_id(ocsp.OCSPResponderEncoding.HASH, responder or issuer))
+    if responder:
+        answer = answer.certificates([responder])
+    answer = answer.sign(key, hashes.SHA256())
     open(path, "wb").write(answer.public_bytes(serialization.Encoding.DER))
 
 
@@ -562,7 +565,12 @@ def make_fresh(d, point_port, ocsp_port):
         back, the key compromised from 40 (frinval) or 25 (frinval2) hours
         back.
       e1, e3: signers with RSA public exponent 1 and 3; tsae1, tsae3: the
-        same as time-stamping authorities."""
+        same as time-stamping authorities; e1ca, e3ca: the same as CAs, each
+        issuing e1leaf, e3leaf, with its list e1ca.crl, e3ca.crl (lists
+        nobody) in the bundle e1ca_trust.pem, e3ca_trust.pem (trust.pem and
+        the list);
+        e1resp, e3resp: the same as the root's delegated responders, their
+        "good" for frocsp fr_e1resp.der, fr_e3resp.der (an hour old)."""
     root_key = load_key(os.path.join(d, "root.key"))
     root = x509.load_pem_x509_certificate(open(os.path.join(d, "root.pem"), "rb").read())
     serial = [0x3000]
@@ -613,6 +621,14 @@ def make_fresh(d, point_port, ocsp_port):
         issue("e" + e, kind="rsa_e" + e)
         issue("tsae" + e, kind="rsa_e" + e, ku=usage(digital_signature=True),
               eku=[TIME_STAMPING], start=-40, end=60)
+        ca, ca_key = issue("e%sca" % e, kind="rsa_e" + e, ca=True)
+        issue_cert(d, serial, ocsp_url, point_port, "e%sleaf" % e, ca, ca_key)
+        write_crl(at("e%sca.crl" % e), ca.subject, ca_key, hours(-1), hours(7 * 24))
+        bundle("e%sca_trust.pem" % e, "trust.pem", "e%sca.crl" % e)
+        responder, responder_key = issue("e%sresp" % e, kind="rsa_e" + e,
+                                         eku=[ExtendedKeyUsageOID.OCSP_SIGNING])
+        write_ocsp(at("fr_e%sresp.der" % e), frocsp, root, responder_key, hours(-1), None,
+                   responder=responder)
 
 
 # ------------------------------------------------------------ signed data
@@ -689,6 +705,10 @@ CASES = {
     "fr_sd_fresh": [Signer("frcrl")],
     "frocsp": [Signer("frocsp")],
     "frcrl": [Signer("frcrl")],
+    "e1leaf": [Signer("e1leaf", ess="v2", extra=["e1ca"])],
+    "e3leaf": [Signer("e3leaf", ess="v2", extra=["e3ca"])],
+    "fr_e1resp": [Signer("frocsp", ocsps=["fr_e1resp.der"])],
+    "fr_e3resp": [Signer("frocsp", ocsps=["fr_e3resp.der"])],
     "e1": [Signer("e1", ess="v2")],
     "e3": [Signer("e3", ess="v2")],
 }
