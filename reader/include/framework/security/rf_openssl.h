@@ -41,7 +41,7 @@ void RF_SetRevocationMaxAge(long seconds);
 
 // The one freshness rule for every revocation status, whatever its source
 // (trust bundle, CRL cache, distribution point, responder, the file's
-// archival attribute or /DSS): true when a status issued at thisUpdate,
+// archival attribute, a SignedData's own CRLs or /DSS): true when a status issued at thisUpdate,
 // with nextUpdate when it has one, tells that a certificate was not
 // revoked at `time` (now without one). Never when thisUpdate is missing,
 // malformed or later than now, nor when nextUpdate is earlier than
@@ -77,17 +77,17 @@ X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time)
 STACK_OF(X509_CRL) * RF_CRL_cached(X509* issuer, const pdf_datetime* time);
 // `subject` against a CRL of `issuer`, from the store of `context` or
 // downloaded from the subject's distribution points: 0 good (or revoked
-// only after `time`), -4 revoked, -2 no usable CRL. A CRL past its
-// nextUpdate (now, or at `time` when given) is not usable: it proves
-// nothing.
+// only after `time`), -4 revoked, -2 no usable CRL. A CRL that is not
+// current at `time` (RF_CRL_is_current) is not usable: it proves nothing.
 int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                        const pdf_datetime* time);
 // Over every pair of the chain that `context` verified: -4 when a
 // certificate is revoked, else -2 when a pair has no usable CRL, else 0.
 int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
 // OCSP for `subject` issued by `issuer`, the response verified against the
-// store and chain of `context`: 0 good (or revoked only after `time`), -4
-// revoked, -3 no usable answer.
+// store and chain of `context`: 0 good (fresh by OCSP_check_validity with
+// the maximum age and covering `time` by RF_StatusCovers; or revoked only
+// after `time`), -4 revoked (not on hold), -3 no usable answer.
 int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                         const pdf_datetime* time);
 // The same for the verified leaf.
@@ -101,8 +101,8 @@ bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_dateti
 // What DER OCSP responses carried in a file say of `subject` issued by
 // `issuer`, each verified against `store` with `untrusted` helping to find
 // the responder: -4 when one says revoked at or before `time` (ever,
-// without one; not on hold), else 0 when one says good and was current at
-// `time` (now without one), else -3.
+// without one; not on hold), else 0 when one says good and covers `time`
+// (now without one) by RF_StatusCovers, else -3.
 int RF_OCSP_carried_status(const std::vector<std::string>& responses, X509* subject, X509* issuer,
                            STACK_OF(X509) * untrusted, X509_STORE* store, const pdf_datetime* time);
 
