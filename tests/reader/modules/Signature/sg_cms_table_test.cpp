@@ -4,7 +4,8 @@
 // signature and its signer, `openssl verify -crl_check` for revocation.
 // A row whose verdict differs from OpenSSL's says why. The store-rule
 // rows add `openssl cms -verify -cades`, `openssl verify -policy_check
-// -crl_check_all`, `openssl ts -verify` and `openssl ocsp`.
+// -crl_check_all`, `openssl ts -verify` and `openssl ocsp` (with
+// `-status_age` at the verdict's maximum age for the freshness rows).
 #include <QDateTime>
 #include <QProcess>
 
