@@ -738,12 +738,25 @@ struct Judgement {
   }
 };
 
+// Refuses, wherever it stands in a chain, a certificate whose key cannot
+// sign safely whatever its size (RF_KeyCanSign): OpenSSL calls this for
+// every certificate it accepts, in every verification made with a verdict
+// store (the signer's, the authority's and a responder's chains).
+int GuardKeys(int ok, X509_STORE_CTX* ctx) {
+  X509* current = ok ? X509_STORE_CTX_get_current_cert(ctx) : nullptr;
+  if (current && !RF_KeyCanSign(X509_get0_pubkey(current))) {
+    X509_STORE_CTX_set_error(ctx, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+  }
+  return ok;
+}
+
 // Lets the verification go on past what our own rules decide: a
 // certificate whose status no CRL told (noted, for the other sources), the
 // anchor's own revocation (never asked), a CRL newer than the proven
 // signing time, and a revocation after that time.
 int JudgeCallback(int ok, X509_STORE_CTX* ctx) {
-  if (ok) return ok;
+  if (ok) return GuardKeys(ok, ctx);
   Judgement* judgement = static_cast<Judgement*>(X509_STORE_CTX_get_app_data(ctx));
   int error = X509_STORE_CTX_get_error(ctx);
   X509* current = X509_STORE_CTX_get_current_cert(ctx);
@@ -780,8 +793,7 @@ int JudgeCallback(int ok, X509_STORE_CTX* ctx) {
           X509_CRL_get0_by_cert(candidate, &entry, current) != 1 || !entry)
         continue;
       listed = true;
-      before = before || TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry),
-                                                          judgement->time);
+      before = before || RF_CRL_entry_revoked_at(entry, judgement->time);
     }
     if (listed && !before) return 1;
   }
@@ -882,6 +894,18 @@ bool ProvenRevoked(X509* cert, X509* issuer, STACK_OF(X509_CRL) * crls, STACK_OF
          RF_OCSP_carried_status(carried->ocsps, cert, issuer, untrusted, anchors, time) == -4;
 }
 
+// Each certificate of a verified chain with its issuer, the leaf first;
+// with `trustedIssuer`, the chain's one certificate (trusted as it is) with
+// that issuer.
+std::vector<std::pair<X509*, X509*>> ChainPairs(STACK_OF(X509) * verified, X509* trustedIssuer) {
+  std::vector<std::pair<X509*, X509*>> pairs;
+  for (int i = 0; verified && i + 1 < sk_X509_num(verified); ++i)
+    pairs.emplace_back(sk_X509_value(verified, i), sk_X509_value(verified, i + 1));
+  if (trustedIssuer && sk_X509_num(verified) > 0)
+    pairs.emplace_back(sk_X509_value(verified, 0), trustedIssuer);
+  return pairs;
+}
+
 }  // namespace
 
 int CRF_CertStore::CertStatusFromVerifyError(int error) {
@@ -920,6 +944,7 @@ X509_STORE* CRF_CertStore::NewVerdictStore(X509_STORE* store, int purpose) {
   // and the authority's chains as well as the signer's. Certificate
   // policies are always processed, so that a CA's requireExplicitPolicy
   // holds; any policy is acceptable to the verdict itself.
+  X509_STORE_set_verify_cb(anchors, GuardKeys);
   X509_VERIFY_PARAM* param = X509_STORE_get0_param(anchors);
   X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_POLICY_CHECK);
   ASN1_OBJECT* any = OBJ_dup(OBJ_nid2obj(NID_any_policy));
@@ -942,6 +967,10 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
       nullptr, [](STACK_OF(X509) * list) { sk_X509_pop_free(list, X509_free); });
   if (!anchors || !crls) return RF_CERT_INVALID;
   if (check.anchor) X509_STORE_add_cert(anchors.get(), x);
+  // A certificate trusted as it is still answers to its issuer's lists,
+  // where that issuer is known.
+  std::unique_ptr<X509, void (*)(X509*)> trustedIssuer(
+      check.anchor ? IssuerAmong(x, chain, store) : nullptr, X509_free);
   Judgement judgement;
   judgement.time = time;
   judgement.crls = crls.get();
@@ -976,10 +1005,31 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
     check.error = X509_V_OK;
     status = RF_CERT_VALID;
     verified.reset(X509_STORE_CTX_get1_chain(context.get()));
-    if (judgement.untold.empty()) break;
-    // What the store's CRLs did not tell, the file's OCSP answers may;
-    // then a CRL from the distribution points (the cached one when they
-    // give none), the whole verification running again with it.
+    std::vector<std::pair<X509*, X509*>> pairs = ChainPairs(verified.get(), trustedIssuer.get());
+    // Every distribution point of the chain is read before anything is
+    // concluded, whatever the store and the file hold: a list it serves
+    // may prove a revocation the others leave out. Where a point gives no
+    // list and no list told, every list of the issuer's name and key that
+    // the cache holds, OpenSSL choosing by scope. The whole verification
+    // then runs again with them.
+    if (round == 0) {
+      bool added = false;
+      for (const auto& pair : pairs) {
+        if (X509_CRL* crl = RF_CRL_download(pair.first, pair.second, time)) {
+          added = AddCRL(crls.get(), crl) || added;
+          continue;
+        }
+        bool told = true;
+        for (const Untold& u : judgement.untold) told = told && X509_cmp(u.cert, pair.first) != 0;
+        if (told) continue;
+        STACK_OF(X509_CRL)* cached = RF_CRL_cached(pair.second, time);
+        while (sk_X509_CRL_num(cached) > 0)
+          added = AddCRL(crls.get(), sk_X509_CRL_pop(cached)) || added;
+        sk_X509_CRL_free(cached);
+      }
+      if (added) continue;
+    }
+    // What no CRL told, the file's OCSP answers may.
     std::vector<const Untold*> remaining;
     bool revoked = false;
     for (const Untold& u : judgement.untold) {
@@ -989,54 +1039,37 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
       revoked = revoked || r == -4;
       if (r != 0) remaining.push_back(&u);
     }
+    // Online, the responder of every certificate of the chain that names
+    // one, whatever the lists and the file said: its revocation wins, and
+    // its fresh "good" tells what nothing else did.
+    for (size_t i = 0; onlineCheck && !revoked && i < pairs.size(); ++i) {
+      int r = RF_OCSP_cert_status(context.get(), pairs[i].first, pairs[i].second, time);
+      if (r == -4) {
+        revoked = true;
+        check.errorDepth = static_cast<int>(i);
+      } else if (r == 0) {
+        for (size_t k = 0; k < remaining.size();)
+          if (X509_cmp(remaining[k]->cert, pairs[i].first) == 0)
+            remaining.erase(remaining.begin() + static_cast<long>(k));
+          else
+            ++k;
+      }
+    }
     if (revoked) {
       status = RF_CERT_REVOKED;
       check.error = X509_V_ERR_CERT_REVOKED;
       break;
     }
-    if (remaining.empty()) break;
-    if (round == 0) {
-      bool added = false;
-      for (const Untold* u : remaining) {
-        if (X509_CRL* crl = RF_CRL_download(u->cert, u->issuer, time)) {
-          added = AddCRL(crls.get(), crl) || added;
-          continue;
-        }
-        // The distribution points give none: every list of the issuer's
-        // name and key that the cache holds, OpenSSL choosing by scope.
-        STACK_OF(X509_CRL)* cached = RF_CRL_cached(u->issuer, time);
-        while (sk_X509_CRL_num(cached) > 0)
-          added = AddCRL(crls.get(), sk_X509_CRL_pop(cached)) || added;
-        sk_X509_CRL_free(cached);
-      }
-      if (added) continue;
-    }
-    // Still untold: the responder, when the verdict may go online.
-    for (const Untold* u : remaining) {
-      int r = onlineCheck ? RF_OCSP_cert_status(context.get(), u->cert, u->issuer, time) : -3;
-      if (r == -4) {
-        status = RF_CERT_REVOKED;
-        check.error = X509_V_ERR_CERT_REVOKED;
-        check.errorDepth = -1;
-        break;
-      }
-      if (r != 0) {
-        status = RF_CERT_REVOCATION_UNKNOWN;
-        check.error = u->error;
-      }
+    if (!remaining.empty()) {
+      status = RF_CERT_REVOCATION_UNKNOWN;
+      check.error = remaining.front()->error;
     }
     break;
   }
   if (status != RF_CERT_VALID && status != RF_CERT_REVOCATION_UNKNOWN) return status;
   // A revocation proven by the issuer stands, whichever list OpenSSL
-  // chose: every pair of the chain against every proof held. A certificate
-  // trusted as it is, against its issuer's, where that issuer is known.
-  std::vector<std::pair<X509*, X509*>> pairs;
-  for (int i = 0; verified && i + 1 < sk_X509_num(verified.get()); ++i)
-    pairs.emplace_back(sk_X509_value(verified.get(), i), sk_X509_value(verified.get(), i + 1));
-  std::unique_ptr<X509, void (*)(X509*)> issuer(
-      check.anchor ? IssuerAmong(x, chain, store) : nullptr, X509_free);
-  if (issuer) pairs.emplace_back(x, issuer.get());
+  // chose: every pair of the chain against every proof held.
+  std::vector<std::pair<X509*, X509*>> pairs = ChainPairs(verified.get(), trustedIssuer.get());
   std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> all(
       pairs.empty() ? nullptr : CandidateCRLs(store, check.carried, time, false), FreeCRLs);
   for (size_t i = 0; i < pairs.size(); ++i) {

@@ -29,6 +29,7 @@ namespace {
 std::mutex g_LimitsLock;
 RF_ExchangeLimits g_Limits;
 QString g_CacheDir;  // set by a tool; else the per-user folder
+long g_MaxAge = 0;   // set by a tool; else the setting
 
 struct BioFree {
   void operator()(BIO* b) const { BIO_free_all(b); }
@@ -335,15 +336,73 @@ bool TIME_STAMPED_OCSP_status_revoked(const ASN1_TIME* revoked, const pdf_dateti
   return X509_cmp_time(revoked, &t) <= 0;
 }
 
+long RF_RevocationMaxAge() {
+  const long kDefault = 7 * 24 * 3600;
+  {
+    std::lock_guard<std::mutex> lock(g_LimitsLock);
+    if (g_MaxAge > 0) return g_MaxAge;
+  }
+  IRF_AppServices* app = RF_GetAppServices();
+  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
+  vx_string text;
+  if (!settings || !settings->LookupUTF8String("app.signature.revocation.maxage", text))
+    return kDefault;
+  text.Trim();
+  bool ok = false;
+  long seconds = QByteArray(text.c_str(), text.GetLength()).toLong(&ok);
+  return ok && seconds >= 60 && seconds <= 366L * 24 * 3600 ? seconds : kDefault;
+}
+
+void RF_SetRevocationMaxAge(long seconds) {
+  std::lock_guard<std::mutex> lock(g_LimitsLock);
+  g_MaxAge = seconds > 0 ? seconds : 0;
+}
+
+bool RF_StatusCovers(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate,
+                     const pdf_datetime* time, bool ocsp) {
+  const long kSkew = 300;
+  if (!thisUpdate) return false;
+  // X509_cmp_time gives 0 for a malformed time, -1 for one at or before
+  // the time it is compared with.
+  time_t soon = ::time(nullptr) + kSkew;
+  if (X509_cmp_time(thisUpdate, &soon) != -1) return false;
+  if (nextUpdate) {
+    int days = 0, seconds = 0;
+    if (!ASN1_TIME_diff(&days, &seconds, thisUpdate, nextUpdate) || days < 0 || seconds < 0)
+      return false;
+    time_t low = NowOr(time) - kSkew;
+    if (X509_cmp_time(nextUpdate, &low) != 1) return false;
+    if (!ocsp) return true;
+  }
+  time_t oldest = NowOr(time) - RF_RevocationMaxAge();
+  return X509_cmp_time(thisUpdate, &oldest) == 1;
+}
+
 bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time) {
-  if (!crl) return false;
-  const ASN1_TIME* last = X509_CRL_get0_lastUpdate(crl);
-  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
-  const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
-  if (!next) return true;
-  // X509_cmp_time gives 0 for a malformed time.
-  if (X509_cmp_time(next, nullptr) <= 0) return false;
-  return !TIME_STAMPED_CRL_expired(next, time);
+  return crl &&
+         RF_StatusCovers(X509_CRL_get0_lastUpdate(crl), X509_CRL_get0_nextUpdate(crl), time, false);
+}
+
+bool RF_CRL_entry_revoked_at(const X509_REVOKED* entry, const pdf_datetime* time) {
+  if (!entry) return false;
+  if (!time) return true;
+  if (TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), time)) return true;
+  ASN1_GENERALIZEDTIME* invalidity = static_cast<ASN1_GENERALIZEDTIME*>(
+      X509_REVOKED_get_ext_d2i(entry, NID_invalidity_date, nullptr, nullptr));
+  bool before = invalidity && TIME_STAMPED_OCSP_status_revoked(invalidity, time);
+  ASN1_GENERALIZEDTIME_free(invalidity);
+  return before;
+}
+
+bool RF_KeyCanSign(const EVP_PKEY* key) {
+  if (!key) return false;
+  int type = EVP_PKEY_get_base_id(key);
+  if (type != EVP_PKEY_RSA && type != EVP_PKEY_RSA_PSS) return true;
+  BIGNUM* e = nullptr;
+  if (!EVP_PKEY_get_bn_param(key, "e", &e) || !e) return false;
+  bool usable = BN_is_odd(e) && !BN_is_one(e);  // odd and not 1: at least 3
+  BN_free(e);
+  return usable;
 }
 
 X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time) {
@@ -390,14 +449,9 @@ int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
   int result = 0;
   X509_REVOKED* entry = nullptr;
   if (X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(subject)) == 1 && entry) {
-    if (!time) {
-      result = -4;
-    } else {
-      // Revoked at or before the signing time counts; a later revocation
-      // does not undo a signature made while the certificate was good.
-      result =
-          TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), time) ? -4 : 0;
-    }
+    // Revoked at or before the signing time counts; a later revocation
+    // does not undo a signature made while the certificate was good.
+    result = RF_CRL_entry_revoked_at(entry, time) ? -4 : 0;
   }
   X509_CRL_free(crl);
   return result;
@@ -435,22 +489,10 @@ bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_dateti
   ASN1_ENUMERATED_free(reason);
   // A hold may be lifted by a later list; every other reason is final.
   if (code == CRL_REASON_CERTIFICATE_HOLD) return false;
-  return !time || TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), time);
+  return RF_CRL_entry_revoked_at(entry, time);
 }
 
 namespace {
-
-// A "good" answer tells the status at `time` (now without one) while it
-// is not out of date: its nextUpdate not passed now (then it covers any
-// earlier time too), or, without one, made at or after that time. Five
-// minutes of clock skew.
-bool GoodAt(const ASN1_GENERALIZEDTIME* thisUpdate, const ASN1_GENERALIZEDTIME* nextUpdate,
-            const pdf_datetime* time) {
-  time_t now = ::time(nullptr) - 300;
-  if (nextUpdate) return X509_cmp_time(nextUpdate, &now) >= 0;
-  time_t t = NowOr(time) - 300;
-  return !time || X509_cmp_time(thisUpdate, &t) >= 0;
-}
 
 // The status one verified basic response gives `subject`: -4, 0 or -3 as
 // RF_OCSP_carried_status says.
@@ -475,7 +517,8 @@ int BasicStatus(OCSP_BASICRESP* basic, X509* subject, X509* issuer, const pdf_da
     if (status == V_OCSP_CERTSTATUS_REVOKED && reason != OCSP_REVOKED_STATUS_CERTIFICATEHOLD &&
         (!time || TIME_STAMPED_OCSP_status_revoked(revoked, time)))
       return -4;
-    if (status == V_OCSP_CERTSTATUS_GOOD && GoodAt(thisUpdate, nextUpdate, time)) result = 0;
+    if (status == V_OCSP_CERTSTATUS_GOOD && RF_StatusCovers(thisUpdate, nextUpdate, time, true))
+      result = 0;
   }
   return result;
 }
@@ -577,13 +620,18 @@ int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* leaf, X509* issuer,
       OCSP_basic_verify(basic, chain, X509_STORE_CTX_get0_store(context), 0) > 0) {
     int status = -1, reason = 0;
     ASN1_GENERALIZEDTIME *revoked = nullptr, *thisUpdate = nullptr, *nextUpdate = nullptr;
-    if (OCSP_resp_find_status(basic, id, &status, &reason, &revoked, &thisUpdate, &nextUpdate) &&
-        OCSP_check_validity(thisUpdate, nextUpdate, 300, -1)) {
-      if (status == V_OCSP_CERTSTATUS_GOOD) {
+    if (OCSP_resp_find_status(basic, id, &status, &reason, &revoked, &thisUpdate, &nextUpdate)) {
+      // An answer made just now: young enough now (the maximum age), and
+      // covering the judged time by the one rule. A signed revocation
+      // stands whatever its age; a hold is no revocation.
+      bool fresh = OCSP_check_validity(thisUpdate, nextUpdate, 300, RF_RevocationMaxAge()) == 1 &&
+                   RF_StatusCovers(thisUpdate, nextUpdate, time, true);
+      if (status == V_OCSP_CERTSTATUS_GOOD && fresh) {
         qDebug("OCSP verify success");
         result = 0;
-      } else if (status == V_OCSP_CERTSTATUS_REVOKED) {
-        result = !time || TIME_STAMPED_OCSP_status_revoked(revoked, time) ? -4 : 0;
+      } else if (status == V_OCSP_CERTSTATUS_REVOKED &&
+                 reason != OCSP_REVOKED_STATUS_CERTIFICATEHOLD) {
+        result = !time || TIME_STAMPED_OCSP_status_revoked(revoked, time) ? -4 : fresh ? 0 : -3;
       } else {
         qDebug("OCSP verify failed");
       }

@@ -126,6 +126,30 @@ void ReadArchival(CMS_SignerInfo* si, RF_CarriedRevocation& carried) {
   }
 }
 
+// The CRLs a SignedData carries in its own crls field, as DER: the
+// signature's, or a time-stamp token's.
+void ReadSignedDataCRLs(STACK_OF(X509_CRL) * crls, RF_CarriedRevocation& carried) {
+  for (int i = 0; i < sk_X509_CRL_num(crls) && i < 256; ++i) {
+    unsigned char* der = nullptr;
+    int size = i2d_X509_CRL(sk_X509_CRL_value(crls, i), &der);
+    if (size > 0 && static_cast<size_t>(size) <= RF_GetExchangeLimits().maxCRL)
+      carried.crls.emplace_back(reinterpret_cast<const char*>(der), static_cast<size_t>(size));
+    OPENSSL_free(der);
+  }
+}
+
+// The CRLs of the signer's time-stamp token's own SignedData.
+void ReadTokenCRLs(CMS_SignerInfo* si, RF_CarriedRevocation& carried) {
+  ASN1_STRING* sequence = static_cast<ASN1_STRING*>(CMS_unsigned_get0_data_by_OBJ(
+      si, OBJ_nid2obj(NID_id_smime_aa_timeStampToken), -3, V_ASN1_SEQUENCE));
+  if (!sequence || ASN1_STRING_length(sequence) <= 0) return;
+  const unsigned char* data = ASN1_STRING_get0_data(sequence);
+  std::unique_ptr<PKCS7, void (*)(PKCS7*)> token(
+      d2i_PKCS7(nullptr, &data, ASN1_STRING_length(sequence)), PKCS7_free);
+  if (token && PKCS7_type_is_signed(token.get()) && token->d.sign)
+    ReadSignedDataCRLs(token->d.sign->crl, carried);
+}
+
 // The document's /DSS: its CRLs and OCSPs streams, decoded.
 void ReadDSS(CSG_SignatureField* field, RF_CarriedRevocation& carried) {
   CSG_Signatures* signatures = field ? field->GetSignatures() : nullptr;
@@ -465,9 +489,15 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
   CRF_Reader* reader = ReaderOf(field);
   // One set of rules for every chain of this verdict: the mode, and the
   // revocation data the file carries beside the store's and the network's.
+  // Every source of it is judged alike: the archival attributes, the
+  // SignedData's own CRLs and those of the time-stamp token, the /DSS.
   RF_CarriedRevocation carried;
   for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i)
     ReadArchival(sk_CMS_SignerInfo_value(infos, i), carried);
+  STACK_OF(X509_CRL)* ownCRLs = CMS_get1_crls(cms.get());
+  ReadSignedDataCRLs(ownCRLs, carried);
+  sk_X509_CRL_pop_free(ownCRLs, X509_CRL_free);
+  ReadTokenCRLs(first, carried);
   ReadDSS(field, carried);
   RF_CertCheck rules;
   rules.carried = &carried;

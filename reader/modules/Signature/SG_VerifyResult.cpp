@@ -379,6 +379,13 @@ QStringList CSG_VerifyResult::GetVerifierNotes() const {
                    .arg(where, size);
       break;
     }
+    case X509_V_ERR_APPLICATION_VERIFICATION:
+      // The verdict's own refusal: a key that cannot sign safely.
+      notes << QObject::tr(
+                   "The key of %1 cannot vouch for anything: its RSA public exponent is below 3 "
+                   "or even.")
+                   .arg(where);
+      break;
     case X509_V_ERR_CA_MD_TOO_WEAK:
       notes << QObject::tr("%1 is signed with a digest that is too weak (SHA-1 or MD5).")
                    .arg(where.left(1).toUpper() + where.mid(1));

@@ -139,9 +139,10 @@ enum {
   RF_CERT_PURPOSE_TIME_STAMPING = 2
 };
 // Revocation data a file carries for its signatures (the signer's
-// revocation-information archival attribute, the document's /DSS): DER
-// CRLs and OCSP responses. They join the store's and the network's data
-// under the same rules.
+// revocation-information archival attribute, the CRLs of the signature's
+// SignedData and of its time-stamp token, the document's /DSS): DER CRLs
+// and OCSP responses. They join the store's and the network's data under
+// the same rules (RF_StatusCovers).
 struct RF_CarriedRevocation {
   std::vector<std::string> crls;
   std::vector<std::string> ocsps;
@@ -209,20 +210,25 @@ class CRF_CertStore {
   static vx_wstring GetCertDN(X509* x);
   // Verifies the chain of `x` with OpenSSL (now, or at `time` when given),
   // certificate policies included, and the revocation status of each of
-  // its certificates but the anchor. The sources, in order: every CRL of
-  // the store and of the file (`check.carried`) not past its nextUpdate at
-  // the judged time, OpenSSL choosing among them by issuer, key and scope
-  // and judging their signature and critical extensions; for what they do
-  // not tell, the file's OCSP answers; then a CRL from the certificate's
-  // distribution points, else every cached one of the issuer's name and key
-  // (the store choosing by scope); then, only with
-  // `onlineCheck`, the OCSP responder (offline, no responder is asked for
-  // any certificate). Whatever source told the status, a CRL of the pool
-  // or an OCSP answer of the file that shows a certificate revoked by its
-  // issuer (at or before `time` when given; a hold excepted) makes it
-  // revoked. Any revoked certificate gives RF_CERT_REVOKED; any whose
-  // status no source gives RF_CERT_REVOCATION_UNKNOWN, never valid. One of
-  // the status codes above.
+  // its certificates but the anchor. Every source the mode allows is read
+  // before a certificate counts as good: every CRL of the store and of the
+  // file (`check.carried`) that covers the judged time (RF_CRL_is_current)
+  // together with one from each certificate's distribution points, always
+  // asked (else, for a certificate they do not tell, every cached one of
+  // the issuer's name and key), OpenSSL choosing among them by issuer, key
+  // and scope and judging their signature and critical extensions; for
+  // what they do not tell, the file's OCSP answers; and, only with
+  // `onlineCheck`, the OCSP responder of every certificate that names one,
+  // whatever the others said (offline, no responder is asked for any
+  // certificate). A revocation from any verified source wins: a CRL of
+  // the pool, current or not, an OCSP answer of the file or the responder
+  // that shows a certificate revoked by its issuer (at or before `time`
+  // when given, a CRL entry from the earlier of its revocation and
+  // invalidity dates; a hold excepted) makes it revoked. A certificate
+  // whose key cannot sign safely (RF_KeyCanSign), anywhere in the chain,
+  // makes it invalid. Any revoked certificate gives RF_CERT_REVOKED; any
+  // whose status no fresh source gives RF_CERT_REVOCATION_UNKNOWN, never
+  // valid. One of the status codes above.
   static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                         const pdf_datetime* time, int onlineCheck);
   // The same for the purpose and trust that `check` names, which also

@@ -32,10 +32,41 @@ RF_ExchangeLimits RF_GetExchangeLimits();
 void RF_SetCRLCacheDir(const QString& folder);
 QString RF_CRL_cache_dir();
 
-// A CRL that can tell anything: issued before now and not past its
-// nextUpdate, neither now nor at `time` when given. Its signature and scope
+// How old a status may be and still tell what holds at the judged time:
+// the setting "app.signature.revocation.maxage" of config.xml, in seconds
+// (60 to 31622400), 7 days (604800) by default. RF_SetRevocationMaxAge
+// overrides the setting (a tool's own; 0 goes back to it).
+long RF_RevocationMaxAge();
+void RF_SetRevocationMaxAge(long seconds);
+
+// The one freshness rule for every revocation status, whatever its source
+// (trust bundle, CRL cache, distribution point, responder, the file's
+// archival attribute, a SignedData's own CRLs or /DSS): true when a status issued at thisUpdate,
+// with nextUpdate when it has one, tells that a certificate was not
+// revoked at `time` (now without one). Never when thisUpdate is missing,
+// malformed or later than now, nor when nextUpdate is earlier than
+// thisUpdate. With nextUpdate: `time` not past it (the window holds the
+// time, or the status was issued after it: a revocation is never lifted
+// but for a hold, which never counts). Without: issued at or after `time`
+// less the maximum age. An OCSP answer must be that young in either case,
+// as OCSP_check_validity with the maximum age asks of it. Five minutes of
+// clock skew. A revocation a verified source states stands whatever its
+// age: the rule is for "good" alone.
+bool RF_StatusCovers(const ASN1_TIME* thisUpdate, const ASN1_TIME* nextUpdate,
+                     const pdf_datetime* time, bool ocsp);
+
+// A CRL that can prove a certificate good at `time` (now without one): its
+// lastUpdate and nextUpdate pass RF_StatusCovers. Its signature and scope
 // are for the chain verification to judge.
 bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time);
+// True when a CRL entry counts at `time` (always without one): `time` at or
+// after the earlier of its revocationDate and its invalidityDate, when it
+// has one (the key was suspected compromised from then).
+bool RF_CRL_entry_revoked_at(const X509_REVOKED* entry, const pdf_datetime* time);
+// False for a key that cannot sign anything safely whatever its size: an
+// RSA key whose public exponent is below 3 or even (with e = 1 anyone can
+// "sign" by writing the padded digest itself).
+bool RF_KeyCanSign(const EVP_PKEY* key);
 // A current CRL of `issuer` from the distribution points of `subject`,
 // kept in the CRL cache; null when no point answers with one.
 X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time);
@@ -46,17 +77,17 @@ X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time)
 STACK_OF(X509_CRL) * RF_CRL_cached(X509* issuer, const pdf_datetime* time);
 // `subject` against a CRL of `issuer`, from the store of `context` or
 // downloaded from the subject's distribution points: 0 good (or revoked
-// only after `time`), -4 revoked, -2 no usable CRL. A CRL past its
-// nextUpdate (now, or at `time` when given) is not usable: it proves
-// nothing.
+// only after `time`), -4 revoked, -2 no usable CRL. A CRL that is not
+// current at `time` (RF_CRL_is_current) is not usable: it proves nothing.
 int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                        const pdf_datetime* time);
 // Over every pair of the chain that `context` verified: -4 when a
 // certificate is revoked, else -2 when a pair has no usable CRL, else 0.
 int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
 // OCSP for `subject` issued by `issuer`, the response verified against the
-// store and chain of `context`: 0 good (or revoked only after `time`), -4
-// revoked, -3 no usable answer.
+// store and chain of `context`: 0 good (fresh by OCSP_check_validity with
+// the maximum age and covering `time` by RF_StatusCovers; or revoked only
+// after `time`), -4 revoked (not on hold), -3 no usable answer.
 int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                         const pdf_datetime* time);
 // The same for the verified leaf.
@@ -70,8 +101,8 @@ bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_dateti
 // What DER OCSP responses carried in a file say of `subject` issued by
 // `issuer`, each verified against `store` with `untrusted` helping to find
 // the responder: -4 when one says revoked at or before `time` (ever,
-// without one; not on hold), else 0 when one says good and was current at
-// `time` (now without one), else -3.
+// without one; not on hold), else 0 when one says good and covers `time`
+// (now without one) by RF_StatusCovers, else -3.
 int RF_OCSP_carried_status(const std::vector<std::string>& responses, X509* subject, X509* issuer,
                            STACK_OF(X509) * untrusted, X509_STORE* store, const pdf_datetime* time);
 

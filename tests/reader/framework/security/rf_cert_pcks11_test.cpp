@@ -524,12 +524,13 @@ TEST(CertVerify, OutOfDateCrlsProveNothing) {
   };
   const Row rows[] = {
       {"bundle.pem", "good.pem", "inter.pem", 0, 0},
-      // The root's only CRL is ten days out of date: inter's status is
-      // unknown, whether the check is now or at a signing time after the
-      // CRL's nextUpdate or before it (a current CRL would be due then).
+      // The root's only CRL (from 40 to 10 days back) is out of date:
+      // inter's status is unknown now and at a signing time after the
+      // CRL's nextUpdate; at a signing time inside its window it tells
+      // that time.
       {"oldbundle.pem", "good.pem", "inter.pem", 0, -4},
       {"oldbundle.pem", "good.pem", "inter.pem", now - 86400, -4},
-      {"oldbundle.pem", "good.pem", "inter.pem", now - 20 * 86400, -4},
+      {"oldbundle.pem", "good.pem", "inter.pem", now - 20 * 86400, 0},
       // A current CRL that revokes a certificate of the chain decides.
       {"oldbundle.pem", "revoked.pem", "inter.pem", 0, -3},
       {"bundle.pem", "good.pem", "interrev.pem", 0, -3},

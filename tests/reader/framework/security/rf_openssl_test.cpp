@@ -4,6 +4,8 @@
 // stay silent or answer badly.
 #include "framework/security/rf_openssl.h"
 
+#include <openssl/core_names.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/ts.h>
@@ -268,11 +270,12 @@ TEST_F(Revocation, EveryCertificateOfTheChainIsAskedAbout) {
       // No CRL for the intermediate anywhere.
       {"ocspgood.pem", "internocrl.pem", "", 0, 1, -4},
       {"good.pem", "internocrl.pem", "", 0, 1, -4},
-      // The intermediate's only CRL is ten days out of date.
+      // The intermediate's only CRL is ten days out of date (issued 40
+      // days back): it tells only a signing time inside its window.
       {"good.pem", "interold.pem", "rootold.crl", 0, 0, -4},
       {"good.pem", "interold.pem", "rootold.crl", 0, 1, -4},
       {"good.pem", "interold.pem", "rootold.crl", now - 86400, 1, -4},
-      {"good.pem", "interold.pem", "rootold.crl", now - 20 * 86400, 1, -4},
+      {"good.pem", "interold.pem", "rootold.crl", now - 20 * 86400, 1, 0},
       {"revoked.pem", "interold.pem", "rootold.crl", 0, 1, -3},
       {"ocsprevoked.pem", "internocrl.pem", "", 0, 1, -3},
   };
@@ -540,6 +543,118 @@ TEST(RevocationTime, AtOrAfterTheRevocationCounts) {
   EXPECT_TRUE(TIME_STAMPED_OCSP_status_revoked(revoked, nullptr));
   EXPECT_FALSE(TIME_STAMPED_OCSP_status_revoked(nullptr, nullptr));
   ASN1_TIME_free(revoked);
+}
+
+// The one freshness rule of a "good" status, CRL or OCSP answer: hours
+// from now for thisUpdate, nextUpdate (kNone: absent) and the judged time
+// (0: now, no time given).
+TEST(RevocationFreshness, GoodCoversTheJudgedTimeOnlyWhileFresh) {
+  const long kNone = 1L << 40, kDay = 24;
+  struct Row {
+    long thisUpdate, nextUpdate, judged;
+    bool crl, ocsp;  // whether it covers the judged time
+  } rows[] = {
+      // Without nextUpdate: issued at most the maximum age (7 days) before
+      // the judged time, or after it.
+      {-1, kNone, 0, true, true},
+      {-8 * kDay, kNone, 0, false, false},
+      {-30 * kDay, kNone, -kDay, false, false},
+      {-3 * kDay, kNone, -kDay, true, true},
+      {-1, kNone, -kDay, true, true},
+      // With nextUpdate: the judged time not past it (inside the window,
+      // or before thisUpdate); an OCSP answer also within the maximum age.
+      {-47, -40, -44, true, true},
+      {-47, -40, 0, false, false},
+      {-1, 7 * kDay, -kDay, true, true},
+      {-40 * kDay, -10 * kDay, -20 * kDay, true, false},
+      {-1, 7 * kDay, 0, true, true},
+      // Never from the future, nor with nextUpdate before thisUpdate.
+      {1, kNone, 0, false, false},
+      {1, 7 * kDay, 0, false, false},
+      {-1, -2, -3, false, false},
+  };
+  time_t now = ::time(nullptr);
+  auto at = [now](long hours) { return ASN1_TIME_set(nullptr, now + hours * 3600); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.thisUpdate) + " " + std::to_string(row.nextUpdate) + " at " +
+                 std::to_string(row.judged));
+    ASN1_TIME* thisUpdate = at(row.thisUpdate);
+    ASN1_TIME* nextUpdate = row.nextUpdate == kNone ? nullptr : at(row.nextUpdate);
+    pdf_datetime judged;
+    judged.ToGMTDatetime(static_cast<long>(now + row.judged * 3600));
+    const pdf_datetime* time = row.judged ? &judged : nullptr;
+    EXPECT_EQ(RF_StatusCovers(thisUpdate, nextUpdate, time, false), row.crl);
+    EXPECT_EQ(RF_StatusCovers(thisUpdate, nextUpdate, time, true), row.ocsp);
+    ASN1_TIME_free(thisUpdate);
+    ASN1_TIME_free(nextUpdate);
+  }
+  EXPECT_FALSE(RF_StatusCovers(nullptr, nullptr, nullptr, false));
+}
+
+// The maximum age: the setting in seconds (60 to 366 days, else the
+// default of 7 days), a tool's own value over it.
+TEST(RevocationFreshness, MaximumAgeComesFromTheSetting) {
+  QString folder = QString::fromStdString(vxtest::ScratchDir());
+  while (CRF_App::Get()) CRF_App::Destroy();
+  CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  ASSERT_NE(app, nullptr);
+  const long kWeek = 7 * 86400;
+  struct Row {
+    const char* value;  // null: not set
+    long maxAge;
+  } rows[] = {{nullptr, kWeek},    {"1209600", 1209600}, {" 60 ", 60},  {"59", kWeek},
+              {"31708801", kWeek}, {"a week", kWeek},    {"-5", kWeek}, {"", kWeek}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value ? row.value : "(none)");
+    if (row.value) app->GetSetting()->SetUTF8String("app.signature.revocation.maxage", row.value);
+    EXPECT_EQ(RF_RevocationMaxAge(), row.maxAge);
+  }
+  // A list without nextUpdate eight days old tells now with two weeks.
+  app->GetSetting()->SetUTF8String("app.signature.revocation.maxage", "1209600");
+  ASN1_TIME* eightDays = ASN1_TIME_set(nullptr, ::time(nullptr) - 8 * 86400);
+  EXPECT_TRUE(RF_StatusCovers(eightDays, nullptr, nullptr, false));
+  RF_SetRevocationMaxAge(86400);
+  EXPECT_EQ(RF_RevocationMaxAge(), 86400);
+  EXPECT_FALSE(RF_StatusCovers(eightDays, nullptr, nullptr, false));
+  RF_SetRevocationMaxAge(0);
+  EXPECT_EQ(RF_RevocationMaxAge(), 1209600);
+  ASN1_TIME_free(eightDays);
+  CRF_App::Destroy();
+}
+
+// An RSA key signs safely only with an odd public exponent of 3 or more.
+TEST(KeyCanSign, RsaPublicExponent) {
+  std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> base(EVP_RSA_gen(1024), EVP_PKEY_free);
+  ASSERT_NE(base, nullptr);
+  BIGNUM* n = nullptr;
+  ASSERT_TRUE(EVP_PKEY_get_bn_param(base.get(), "n", &n));
+  struct Row {
+    unsigned long e;
+    bool usable;
+  } rows[] = {{1, false}, {2, false}, {3, true}, {4, false}, {65537, true}, {65538, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.e);
+    BIGNUM* e = BN_new();
+    BN_set_word(e, row.e);
+    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM_BLD_push_BN(build, "n", n);
+    OSSL_PARAM_BLD_push_BN(build, "e", e);
+    OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(build);
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+    EVP_PKEY* key = nullptr;
+    ASSERT_TRUE(ctx && EVP_PKEY_fromdata_init(ctx) > 0 &&
+                EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) > 0);
+    EXPECT_EQ(RF_KeyCanSign(key), row.usable);
+    EVP_PKEY_free(key);
+    EVP_PKEY_CTX_free(ctx);
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(build);
+    BN_free(e);
+  }
+  BN_free(n);
+  std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> ec(EVP_EC_gen("P-256"), EVP_PKEY_free);
+  EXPECT_TRUE(RF_KeyCanSign(ec.get()));
+  EXPECT_FALSE(RF_KeyCanSign(nullptr));
 }
 
 // ------------------------------------------------------------ time stamps

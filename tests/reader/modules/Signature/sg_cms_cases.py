@@ -13,11 +13,16 @@ sg_cms_cases.py store DIR PORT OCSP_PORT ROLL_PORT
     responder-naming certificates name 127.0.0.1:OCSP_PORT, the cached
     rollover's certificates the distribution point 127.0.0.1:ROLL_PORT
     serving DIR/rolldp/www.
+sg_cms_cases.py fresh DIR POINT_PORT OCSP_PORT
+    after store: the freshness, source and key cases (see make_fresh);
+    their distribution points name 127.0.0.1:POINT_PORT serving
+    DIR/frdp/www, their responder 127.0.0.1:OCSP_PORT.
 sg_cms_cases.py sign DIR CASE SIGNED OUT
     writes the CMS signed data of CASE over the bytes in SIGNED to OUT
     (DER), and keeps both as DIR/cases/CASE.der and CASE.bin for the
     oracles.
 """
+import base64
 import datetime
 import hashlib
 import http.server
@@ -135,6 +140,22 @@ SIGNERS = {
 
 
 def make_key(kind, path):
+    if kind == "rsa_e1":
+        # A real modulus with e = d = 1: the "signature" is the padded
+        # digest itself, made with no secret at all.
+        n = rsa.generate_private_key(65537, 2048).private_numbers()
+        p, q = n.p, n.q
+        der = tlv(0x30, b"".join(integer(v) for v in
+                                 (0, p * q, 1, 1, p, q, 1, 1, pow(q, -1, p))))
+        open(path, "wb").write(b"-----BEGIN RSA PRIVATE KEY-----\n" +
+                               base64.encodebytes(der) + b"-----END RSA PRIVATE KEY-----\n")
+        return load_key(path)
+    if kind == "rsa_e3":
+        key = rsa.generate_private_key(3, 2048)
+        open(path, "wb").write(key.private_bytes(serialization.Encoding.PEM,
+                                                 serialization.PrivateFormat.PKCS8,
+                                                 serialization.NoEncryption()))
+        return key
     if kind.startswith("rsa") and int(kind[3:]) < 1024:
         # Below what the library makes; openssl still does.
         subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
@@ -149,6 +170,12 @@ def make_key(kind, path):
                                              serialization.PrivateFormat.PKCS8,
                                              serialization.NoEncryption()))
     return key
+
+
+def load_key(path):
+    # The library refuses to load a key of exponent 1 unless told.
+    return serialization.load_pem_private_key(open(path, "rb").read(), None,
+                                              unsafe_skip_rsa_key_validation=True)
 
 
 def pem(cert):
@@ -245,6 +272,58 @@ def make_pki(d, port):
 TIME_STAMPING = ExtendedKeyUsageOID.TIME_STAMPING
 
 
+def issue_cert(d, serial, ocsp_url, crl_port, name, issuer, issuer_key, key=None, kind="rsa2048",
+               ku=None, eku=None, ca=False, start=-1, end=30, exts=(), subject=None, aia=False,
+               dp=None, dp_port=None):
+    """The certificate NAME (with a new key of `kind` unless `key` is given)
+    issued by issuer_key; serial: a one-item list holding the last serial
+    given."""
+    if key is None:
+        key = make_key(kind, os.path.join(d, name + ".key"))
+    serial[0] += 1
+    ski = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+    isk = x509.SubjectKeyIdentifier.from_public_key(issuer_key.public_key())
+    b = (x509.CertificateBuilder()
+         .subject_name(subject or x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)]))
+         .issuer_name(issuer.subject if issuer is not None else subject)
+         .public_key(key.public_key()).serial_number(serial[0])
+         .not_valid_before(NOW + datetime.timedelta(days=start))
+         .not_valid_after(NOW + datetime.timedelta(days=end))
+         .add_extension(x509.BasicConstraints(ca=ca, path_length=None), True)
+         .add_extension(ski, False)
+         .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
+                        False)
+         .add_extension(ku or (usage(key_cert_sign=True, crl_sign=True) if ca else
+                               usage(digital_signature=True)), True))
+    if eku:
+        b = b.add_extension(x509.ExtendedKeyUsage(eku), True)
+    if aia:
+        b = b.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
+            x509.oid.AuthorityInformationAccessOID.OCSP,
+            x509.UniformResourceIdentifier(ocsp_url))]), False)
+    if dp:
+        b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+            [x509.UniformResourceIdentifier("http://127.0.0.1:%d/%s" % (dp_port or crl_port,
+                                                                       dp))],
+            None, None, None)]), False)
+    for ext in exts:
+        b = b.add_extension(ext, False)
+    cert = b.sign(issuer_key, hashes.SHA256())
+    open(os.path.join(d, name + ".pem"), "wb").write(pem(cert))
+    return cert, key
+
+
+def index_line(cert, revoked):
+    """The line of an openssl ca database for cert: valid, or revoked an
+    hour ago (keyCompromise)."""
+    when = lambda t: t.strftime("%y%m%d%H%M%SZ")
+    return "%s\t%s\t%s\t%X\tunknown\t/CN=%s\n" % (
+        "R" if revoked else "V", when(cert.not_valid_after_utc if hasattr(
+            cert, "not_valid_after_utc") else cert.not_valid_after),
+        when(NOW - datetime.timedelta(hours=1)) + ",keyCompromise" if revoked else "",
+        cert.serial_number, cert.subject.get_attributes_for_oid(NameOID.COMMON_NAME)[0].value)
+
+
 def make_store(d, crl_port, ocsp_port, roll_port):
     """After make_pki: the certificates, CRLs, OCSP answers and bundles of
     the store-rule cases, all under the same root unless said.
@@ -281,41 +360,8 @@ def make_store(d, crl_port, ocsp_port, roll_port):
     ocsp_url = "http://127.0.0.1:%d/" % ocsp_port
     serial = [0x2000]
 
-    def issue(name, issuer, issuer_key, key=None, kind="rsa2048", ku=None, eku=None, ca=False,
-              start=-1, end=30, exts=(), subject=None, aia=False, dp=None, dp_port=None):
-        if key is None:
-            key = make_key(kind, os.path.join(d, name + ".key"))
-        serial[0] += 1
-        ski = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
-        isk = x509.SubjectKeyIdentifier.from_public_key(issuer_key.public_key())
-        b = (x509.CertificateBuilder()
-             .subject_name(subject or x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)]))
-             .issuer_name(issuer.subject if issuer is not None else subject)
-             .public_key(key.public_key()).serial_number(serial[0])
-             .not_valid_before(NOW + datetime.timedelta(days=start))
-             .not_valid_after(NOW + datetime.timedelta(days=end))
-             .add_extension(x509.BasicConstraints(ca=ca, path_length=None), True)
-             .add_extension(ski, False)
-             .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
-                            False)
-             .add_extension(ku or (usage(key_cert_sign=True, crl_sign=True) if ca else
-                                   usage(digital_signature=True)), True))
-        if eku:
-            b = b.add_extension(x509.ExtendedKeyUsage(eku), True)
-        if aia:
-            b = b.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
-                x509.oid.AuthorityInformationAccessOID.OCSP,
-                x509.UniformResourceIdentifier(ocsp_url))]), False)
-        if dp:
-            b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
-                [x509.UniformResourceIdentifier("http://127.0.0.1:%d/%s" % (dp_port or crl_port,
-                                                                           dp))],
-                None, None, None)]), False)
-        for ext in exts:
-            b = b.add_extension(ext, False)
-        cert = b.sign(issuer_key, hashes.SHA256())
-        open(os.path.join(d, name + ".pem"), "wb").write(pem(cert))
-        return cert, key
+    def issue(name, issuer, issuer_key, **options):
+        return issue_cert(d, serial, ocsp_url, crl_port, name, issuer, issuer_key, **options)
 
     def crl(name, issuer_name, key, age_minutes=30, days=7, revoked=(), revoked_hours=1):
         isk = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
@@ -373,14 +419,6 @@ def make_store(d, crl_port, ocsp_port, roll_port):
     shutil.copyfile(os.path.join(d, "root.pem"), os.path.join(d, "ocsp", "ca.pem"))
     shutil.copyfile(os.path.join(d, "root.key"), os.path.join(d, "ocsp", "ca.key"))
 
-    def index_line(cert, revoked):
-        when = lambda t: t.strftime("%y%m%d%H%M%SZ")
-        return "%s\t%s\t%s\t%X\tunknown\t/CN=%s\n" % (
-            "R" if revoked else "V", when(cert.not_valid_after_utc if hasattr(
-                cert, "not_valid_after_utc") else cert.not_valid_after),
-            when(NOW - datetime.timedelta(hours=1)) + ",keyCompromise" if revoked else "",
-            cert.serial_number, cert.subject.get_attributes_for_oid(NameOID.COMMON_NAME)[0].value)
-
     open(os.path.join(d, "ocsp", "index.txt"), "w").write(
         index_line(arocsp, False) + index_line(tsaocsp, False))
     for state in ("good", "revoked"):
@@ -430,6 +468,167 @@ def make_store(d, crl_port, ocsp_port, roll_port):
     # Signers trusted as they are.
     bundle("direct_revoked.pem", "trust.pem", "revoked.pem")
     bundle("direct_good.pem", "trust.pem", "good.pem")
+
+
+# ------------------------------------------------------------ freshness
+
+
+def der_children(whole):
+    """The elements inside one DER element (a SEQUENCE's fields)."""
+    def head(at):
+        n, at = whole[at + 1], at + 2
+        if n & 0x80:
+            size = n & 0x7F
+            n, at = int.from_bytes(whole[at:at + size], "big"), at + size
+        return at, n
+    at, n = head(0)
+    out, end = [], at + n
+    while at < end:
+        body, size = head(at)
+        out.append(whole[at:body + size])
+        at = body + size
+    return out
+
+
+def write_crl(path, issuer_name, key, this_update, next_update, entries=()):
+    """A CRL of issuer_name signed by key; next_update None leaves the
+    field out. entries: (certificate, revocation date, invalidity date or
+    None), each with reason keyCompromise. Written as PEM; the DER is
+    returned."""
+    isk = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+    b = (x509.CertificateRevocationListBuilder().issuer_name(issuer_name)
+         .last_update(this_update).next_update(next_update or this_update)
+         .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
+                        False)
+         .add_extension(x509.CRLNumber(int(this_update.timestamp())), False))
+    for cert, revoked, invalid in entries:
+        e = (x509.RevokedCertificateBuilder().serial_number(cert.serial_number)
+             .revocation_date(revoked)
+             .add_extension(x509.CRLReason(x509.ReasonFlags.key_compromise), False))
+        if invalid:
+            e = e.add_extension(x509.InvalidityDate(invalid.replace(tzinfo=None)), False)
+        b = b.add_revoked_certificate(e.build())
+    der = b.sign(key, hashes.SHA256()).public_bytes(serialization.Encoding.DER)
+    if next_update is None:
+        # The library always writes nextUpdate: the list is signed anew
+        # without it (version, signature, issuer, thisUpdate, nextUpdate...).
+        tbs, sig_alg, _ = der_children(der)
+        fields = der_children(tbs)
+        del fields[4]
+        tbs = seq(*fields)
+        value = key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
+        der = seq(tbs, sig_alg, tlv(0x03, b"\x00" + value))
+    with open(path, "wb") as f:
+        f.write(b"-----BEGIN X509 CRL-----\n" + base64.encodebytes(der) +
+                b"-----END X509 CRL-----\n")
+    return der
+
+
+def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None, responder=None):
+    """issuer's OCSP answer for cert, signed by key (issuer's own, or that of
+    the delegated responder certificate given): good, or revoked at
+    `revoked`; next_update None leaves the field out."""
+    from cryptography.x509 import ocsp
+    status = ocsp.OCSPCertStatus.REVOKED if revoked else ocsp.OCSPCertStatus.GOOD
+    answer = (ocsp.OCSPResponseBuilder()
+              .add_response(cert=cert, issuer=issuer, algorithm=hashes.SHA1(),
+                            cert_status=status, this_update=this_update,
+                            next_update=next_update, revocation_time=revoked,
+                            revocation_reason=x509.ReasonFlags.key_compromise if revoked
+                            else None)
+              .responder_id(ocsp.OCSPResponderEncoding.HASH, responder or issuer))
+    if responder:
+        answer = answer.certificates([responder])
+    answer = answer.sign(key, hashes.SHA256())
+    open(path, "wb").write(answer.public_bytes(serialization.Encoding.DER))
+
+
+def make_fresh(d, point_port, ocsp_port):
+    """After make_store: the cases of the freshness rule, of the sources
+    read before "good", of invalidityDate and of keys that cannot sign; all
+    under the root, the signers valid from 45 hours back (the root from 48)
+    so that a token may prove a time before now.
+      frocsp (no responder, no point): the root's "good" answers
+        fr_ocsp_stale.der (30 days old, no nextUpdate), fr_ocsp_fresh.der
+        (an hour old, no nextUpdate), fr_ocsp_window.der (from 47 to 40
+        hours back); fr_tsa_fresh.der, the root's "good" for tsa (an hour
+        old, no nextUpdate).
+      frcrl (no point): the root's lists without nextUpdate, lists nobody:
+        fr_stale.crl (30 days old), fr_fresh.crl (36 hours old); bundles
+        fr_stale.pem, fr_fresh.pem (root and that list).
+      frdp, frdp2: their points serve frdp.crl (10 minutes old, lists frdp)
+        and frdp2.crl (3 hours old, lists nobody); fr_clean.crl (20
+        minutes old, lists nobody) is the list the file carries.
+      frrevoked (names the responder, which says revoked an hour ago):
+        fr_ocsp_revgood.der, the root's "good" for it, 30 minutes old.
+      frinval, frinval2 on fr_inval.crl (an hour old): revoked 20 hours
+        back, the key compromised from 40 (frinval) or 25 (frinval2) hours
+        back.
+      e1, e3: signers with RSA public exponent 1 and 3; tsae1, tsae3: the
+        same as time-stamping authorities; e1ca, e3ca: the same as CAs, each
+        issuing e1leaf, e3leaf, with its list e1ca.crl, e3ca.crl (lists
+        nobody) in the bundle e1ca_trust.pem, e3ca_trust.pem (trust.pem and
+        the list);
+        e1resp, e3resp: the same as the root's delegated responders, their
+        "good" for frocsp fr_e1resp.der, fr_e3resp.der (an hour old)."""
+    root_key = load_key(os.path.join(d, "root.key"))
+    root = x509.load_pem_x509_certificate(open(os.path.join(d, "root.pem"), "rb").read())
+    serial = [0x3000]
+    ocsp_url = "http://127.0.0.1:%d/" % ocsp_port
+    hours = lambda h: NOW + datetime.timedelta(hours=h)
+
+    def issue(name, **options):
+        options.setdefault("start", -45 / 24)
+        return issue_cert(d, serial, ocsp_url, point_port, name, root, root_key, **options)
+
+    def at(name):
+        return os.path.join(d, name)
+
+    def bundle(name, *parts):
+        with open(at(name), "wb") as f:
+            for part in parts:
+                f.write(open(at(part), "rb").read())
+
+    frocsp, _ = issue("frocsp")
+    write_ocsp(at("fr_ocsp_stale.der"), frocsp, root, root_key, hours(-30 * 24), None)
+    write_ocsp(at("fr_ocsp_fresh.der"), frocsp, root, root_key, hours(-1), None)
+    write_ocsp(at("fr_ocsp_window.der"), frocsp, root, root_key, hours(-47), hours(-40))
+    tsa = x509.load_pem_x509_certificate(open(at("tsa.pem"), "rb").read())
+    write_ocsp(at("fr_tsa_fresh.der"), tsa, root, root_key, hours(-1), None)
+    issue("frcrl")
+    write_crl(at("fr_stale.crl"), root.subject, root_key, hours(-30 * 24), None)
+    write_crl(at("fr_fresh.crl"), root.subject, root_key, hours(-36), None)
+    bundle("fr_stale.pem", "root.pem", "fr_stale.crl")
+    bundle("fr_fresh.pem", "root.pem", "fr_fresh.crl")
+    www = at("frdp/www")
+    os.makedirs(www, exist_ok=True)
+    frdp, _ = issue("frdp", dp="frdp.crl")
+    issue("frdp2", dp="frdp2.crl")
+    for name, age, entries in (("frdp.crl", -1 / 6, [(frdp, hours(-2), None)]),
+                               ("frdp2.crl", -3, [])):
+        der = write_crl(at(name), root.subject, root_key, hours(age), hours(7 * 24), entries)
+        open(os.path.join(www, name), "wb").write(der)
+    write_crl(at("fr_clean.crl"), root.subject, root_key, hours(-1 / 3), hours(7 * 24))
+    frrevoked, _ = issue("frrevoked", aia=True)
+    with open(at("ocsp/index.txt"), "a") as index:
+        index.write(index_line(frrevoked, True))
+    write_ocsp(at("fr_ocsp_revgood.der"), frrevoked, root, root_key, hours(-0.5), hours(7 * 24))
+    frinval, _ = issue("frinval")
+    frinval2, _ = issue("frinval2")
+    write_crl(at("fr_inval.crl"), root.subject, root_key, hours(-1), hours(7 * 24),
+              [(frinval, hours(-20), hours(-40)), (frinval2, hours(-20), hours(-25))])
+    for e in ("1", "3"):
+        issue("e" + e, kind="rsa_e" + e)
+        issue("tsae" + e, kind="rsa_e" + e, ku=usage(digital_signature=True),
+              eku=[TIME_STAMPING], start=-40, end=60)
+        ca, ca_key = issue("e%sca" % e, kind="rsa_e" + e, ca=True)
+        issue_cert(d, serial, ocsp_url, point_port, "e%sleaf" % e, ca, ca_key)
+        write_crl(at("e%sca.crl" % e), ca.subject, ca_key, hours(-1), hours(7 * 24))
+        bundle("e%sca_trust.pem" % e, "trust.pem", "e%sca.crl" % e)
+        responder, responder_key = issue("e%sresp" % e, kind="rsa_e" + e,
+                                         eku=[ExtendedKeyUsageOID.OCSP_SIGNING])
+        write_ocsp(at("fr_e%sresp.der" % e), frocsp, root, responder_key, hours(-1), None,
+                   responder=responder)
 
 
 # ------------------------------------------------------------ signed data
@@ -491,15 +690,39 @@ CASES = {
     "rollcrevoked": [Signer("rollcrevoked")],
     "rollcnew": [Signer("rollcnew", extra=["rollcover"])],
     "rollcnrevoked": [Signer("rollcnrevoked", extra=["rollcover"])],
+    # Freshness, sources and keys (make_fresh).
+    "fr_ocsp_stale": [Signer("frocsp", ocsps=["fr_ocsp_stale.der"])],
+    "fr_ocsp_fresh": [Signer("frocsp", ocsps=["fr_ocsp_fresh.der"])],
+    "fr_ocsp_window": [Signer("frocsp", ocsps=["fr_ocsp_window.der", "fr_tsa_fresh.der"])],
+    "fr_crl_stale": [Signer("frcrl", crls=["fr_stale.crl"], ocsps=["fr_tsa_fresh.der"])],
+    "fr_crl_fresh": [Signer("frcrl", crls=["fr_fresh.crl"])],
+    "fr_dp_revoked": [Signer("frdp", crls=["fr_clean.crl"])],
+    "fr_dp_older": [Signer("frdp2", crls=["fr_clean.crl"])],
+    "fr_ocsp_revgood": [Signer("frrevoked", ocsps=["fr_ocsp_revgood.der"])],
+    "fr_inval": [Signer("frinval", crls=["fr_inval.crl"])],
+    "fr_inval_later": [Signer("frinval2", crls=["fr_inval.crl"])],
+    "fr_sd_stale": [Signer("frcrl")],
+    "fr_sd_fresh": [Signer("frcrl")],
+    "frocsp": [Signer("frocsp")],
+    "frcrl": [Signer("frcrl")],
+    "e1leaf": [Signer("e1leaf", ess="v2", extra=["e1ca"])],
+    "e3leaf": [Signer("e3leaf", ess="v2", extra=["e3ca"])],
+    "fr_e1resp": [Signer("frocsp", ocsps=["fr_e1resp.der"])],
+    "fr_e3resp": [Signer("frocsp", ocsps=["fr_e3resp.der"])],
+    "e1": [Signer("e1", ess="v2")],
+    "e3": [Signer("e3", ess="v2")],
 }
 for _name in SIGNERS:
     CASES.setdefault(_name, [Signer(_name)])
 
 
+# Cases whose SignedData carries CRLs of its own (crls [1]).
+SIGNED_DATA_CRLS = {"fr_sd_stale": ["fr_stale.crl"], "fr_sd_fresh": ["fr_fresh.crl"]}
+
+
 def signer_info(d, s, content):
     cert = x509.load_pem_x509_certificate(open(os.path.join(d, s.who + ".pem"), "rb").read())
-    key = serialization.load_pem_private_key(open(os.path.join(d, s.who + ".key"), "rb").read(),
-                                             None)
+    key = load_key(os.path.join(d, s.who + ".key"))
     h = HASHES[s.digest]
     attrs = []
     if s.attrs in ("full", "tstinfo"):
@@ -591,8 +814,11 @@ def signed_data(d, case, content):
         if digest not in algs:
             algs.append(digest)
     version = 3 if any(s.sid == "ski" for s in signers) else 1
+    crls = [x509.load_pem_x509_crl(open(os.path.join(d, n), "rb").read()).public_bytes(
+        serialization.Encoding.DER) for n in SIGNED_DATA_CRLS.get(case, [])]
     body = (integer(version) + set_of(algs) + seq(oid(ID_DATA)) +
-            (tlv(0xA0, b"".join(certs)) if certs else b"") + tlv(0x31, b"".join(infos)))
+            (tlv(0xA0, b"".join(certs)) if certs else b"") +
+            (tlv(0xA1, b"".join(crls)) if crls else b"") + tlv(0x31, b"".join(infos)))
     return seq(oid(ID_SIGNED), tlv(0xA0, seq(body)))
 
 
@@ -625,6 +851,8 @@ def main(argv):
         make_pki(argv[2], int(argv[3]))
     elif argv[1] == "store":
         make_store(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
+    elif argv[1] == "fresh":
+        make_fresh(argv[2], int(argv[3]), int(argv[4]))
     elif argv[1] == "sign":
         d, case, signed, out = argv[2:6]
         content = open(signed, "rb").read()

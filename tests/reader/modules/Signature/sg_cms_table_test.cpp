@@ -4,7 +4,8 @@
 // signature and its signer, `openssl verify -crl_check` for revocation.
 // A row whose verdict differs from OpenSSL's says why. The store-rule
 // rows add `openssl cms -verify -cades`, `openssl verify -policy_check
-// -crl_check_all`, `openssl ts -verify` and `openssl ocsp`.
+// -crl_check_all`, `openssl ts -verify` and `openssl ocsp` (with
+// `-status_age` at the verdict's maximum age for the freshness rows).
 #include <QDateTime>
 #include <QProcess>
 
@@ -287,24 +288,29 @@ struct store_lab {
   const lab& base;
   std::unique_ptr<responder> ocsp;
   std::unique_ptr<crl_server> rolldp;
+  std::unique_ptr<crl_server> point;  // the freshness cases' distribution point
   explicit store_lab(const lab& l) : base(l) {
     std::string dir = l.Path("ocsp");
     EXPECT_EQ(0, vxtest::RunCommand("mkdir -p " + Q(dir) + " " + Q(l.Path("tok")) + " " +
-                                    Q(l.Path("rolldp/www"))));
+                                    Q(l.Path("rolldp/www")) + " " + Q(l.Path("frdp/www"))));
     ocsp.reset(new responder(dir));
     rolldp.reset(new crl_server(l.Path("rolldp")));
-    if (!ocsp->port || !rolldp->port || !l.server->port) return;
+    point.reset(new crl_server(l.Path("frdp")));
+    if (!ocsp->port || !rolldp->port || !point->port || !l.server->port) return;
     std::string log;
-    EXPECT_EQ(0, vxtest::RunCommand("python3 " + Q(Here() + "/sg_cms_cases.py") + " store " +
-                                        Q(l.dir) + " " + std::to_string(l.server->port) + " " +
-                                        std::to_string(ocsp->port) + " " +
-                                        std::to_string(rolldp->port) + " 2>&1",
-                                    &log))
+    std::string cases = "python3 " + Q(Here() + "/sg_cms_cases.py");
+    EXPECT_EQ(0, vxtest::RunCommand(
+                     cases + " store " + Q(l.dir) + " " + std::to_string(l.server->port) + " " +
+                         std::to_string(ocsp->port) + " " + std::to_string(rolldp->port) +
+                         " 2>&1 && " + cases + " fresh " + Q(l.dir) + " " +
+                         std::to_string(point->port) + " " + std::to_string(ocsp->port) + " 2>&1",
+                     &log))
         << log;
   }
   // The form signed with the case's signed data, time-stamped by `tsa` at
-  // `hours` from now when given, then a /DSS with the OCSP answer `dss`
-  // added in an update when given.
+  // `hours` from now when given ("NAME,crl=FILE": the token carrying that
+  // CRL), then a /DSS with the OCSP answer `dss` added in an update when
+  // given.
   std::string Signed(const std::string& label, const std::string& cms, const char* tsa, int hours,
                      const char* dss) const {
     std::string out = vxtest::ScratchDir() + "/store_" + label + ".pdf";
@@ -317,9 +323,15 @@ struct store_lab {
                            .addSecs(hours * 3600)
                            .toString(QStringLiteral("yyyyMMddHHmmss"))
                            .toStdString();
+      std::string name = tsa, crl;
+      size_t carried = name.find(",crl=");
+      if (carried != std::string::npos) {
+        crl = ",crl=" + base.Path(name.substr(carried + 5));
+        name.resize(carried);
+      }
       cmd += " " +
-             Q("tsa=" + base.Path(std::string(tsa) + ".key") + "," +
-               base.Path(std::string(tsa) + ".pem") + (hours ? ",at=" + at : "")) +
+             Q("tsa=" + base.Path(name + ".key") + "," + base.Path(name + ".pem") +
+               (hours ? ",at=" + at : "") + crl) +
              " " + Q("tsakeep=" + base.Path("tok/" + label));
     }
     std::string log;
@@ -357,12 +369,17 @@ bool Openssl(const lab& l, oracle which, const std::string& label, const std::st
              ".value -CAfile " + bundle + " " + args;
       break;
     case kOcsp:
-      cmd += "openssl ocsp -respin " + args + " -CAfile " + bundle +
-             " -issuer root.pem -cert arocsp.pem";
+      cmd += "openssl ocsp -issuer root.pem -CAfile " + bundle + " -respin " + args;
       break;
   }
   bool ok = vxtest::RunCommand(cmd + " 2>&1", out) == 0;
-  return which == kOcsp ? ok && out->find("arocsp.pem: good") != std::string::npos : ok;
+  if (which != kOcsp) return ok;
+  // Good only as "<certificate>: good": a status whose times fail is
+  // printed as a warning before it.
+  std::smatch cert;
+  std::regex named("-cert (\\S+)");
+  return ok && std::regex_search(args, cert, named) &&
+         out->find(cert[1].str() + ": good") != std::string::npos;
 }
 
 }  // namespace
@@ -370,10 +387,11 @@ bool Openssl(const lab& l, oracle which, const std::string& label, const std::st
 // The rules OpenSSL checks for every chain a verdict touches (the
 // signer's, the time-stamp authority's, a responder's) and the revocation
 // data the file carries. Each row runs offline with the stand-in responder
-// listening (it must hear nothing), online with it, and online with it
-// down; the readings are offline, online, online without responder. The
-// cached rows read their lists with a CRL cache, from a distribution point
-// that serves them in the first mode only.
+// listening (it must hear nothing), online with it, online with it down,
+// and offline with the freshness cases' distribution point down too; the
+// readings are in that order. The cached rows read their lists with a CRL
+// cache, from a distribution point that serves them in the first mode
+// only.
 TEST(SgCmsTable, StoreRulesBesideOpenssl) {
   const lab& l = Lab();
   ASSERT_NE(0, l.server->port) << "the CRL server did not start";
@@ -389,13 +407,15 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
     const char* tsa;     // the authority stamping the signature, or null
     int hours;           // the token's time from now
     const char* dss;     // an OCSP answer in a later /DSS, or null
-    int code[3], cert[3], ts[3];
+    int code[4], cert[4], ts[4];
     oracle which;
     const char* args;
     bool opensslAccepts;
     const char* why;  // when OpenSSL's answer and ours (online) differ
     const char* shown;
-    bool cached;  // read with the CRL cache, the rollover's point down after the first mode
+    bool cached;        // read with the CRL cache, the rollover's point down after the first mode
+    const char* point;  // what the freshness cases' distribution point serves the row, or null
+    bool responder;     // online, the stand-in responder is asked
   } rows[] = {
       // A CA requiring an explicit policy over a leaf without one.
       {"nopolicy",
@@ -404,9 +424,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-1, -1, -1},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-1, -1, -1, -1},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted polca.pem nopolicy.pem",
        false,
@@ -418,9 +438,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted polca.pem withpolicy.pem",
        true,
@@ -434,9 +454,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        "tsa",
        20 * 24,
        nullptr,
-       {7, 7, 7},
-       {-5, -5, -5},
-       {2, 2, 2},
+       {7, 7, 7, 7},
+       {-5, -5, -5, -5},
+       {2, 2, 2, 2},
        kTs,
        "",
        true,
@@ -448,9 +468,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        "tsa",
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {1, 1, 1},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
        kTs,
        "",
        true,
@@ -464,9 +484,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        "tsa512",
        -24,
        nullptr,
-       {7, 7, 7},
-       {-5, -5, -5},
-       {2, 2, 2},
+       {7, 7, 7, 7},
+       {-5, -5, -5, -5},
+       {2, 2, 2, 2},
        kTs,
        "-auth_level 2",
        false,
@@ -478,9 +498,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        "tsa",
        -24,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {1, 1, 1},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
        kTs,
        "-auth_level 2",
        true,
@@ -493,14 +513,17 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        "tsaocsp",
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {2, 1, 2},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {2, 1, 2, 2},
        kTs,
        "",
        true,
        nullptr,
-       kVerified},
+       kVerified,
+       false,
+       nullptr,
+       true},
       // Signing-certificate attributes naming another certificate, and a
       // signature moved to another certificate of the same key.
       {"ess1_other",
@@ -509,9 +532,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {1, 1, 1},
-       {0, 0, 0},
-       {0, 0, 0},
+       {1, 1, 1, 1},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        false,
@@ -523,9 +546,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        true,
@@ -537,9 +560,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {1, 1, 1},
-       {0, 0, 0},
-       {0, 0, 0},
+       {1, 1, 1, 1},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        false,
@@ -551,9 +574,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        true,
@@ -565,9 +588,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {1, 1, 1},
-       {0, 0, 0},
-       {0, 0, 0},
+       {1, 1, 1, 1},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        false,
@@ -579,9 +602,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kCms,
        "",
        true,
@@ -595,9 +618,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile arold.crl -CRLfile arnew.crl arcrl.pem",
        true,
@@ -611,9 +634,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile arexpired.crl -CRLfile arnew.crl arcrl.pem",
        true,
@@ -625,9 +648,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile arnew.crl arcrl.pem",
        true,
@@ -641,9 +664,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile arnew.crl arcrl.pem",
        true,
@@ -657,11 +680,11 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kOcsp,
-       "ocsp_revoked.der",
+       "ocsp_revoked.der -cert arocsp.pem",
        false,
        nullptr,
        kRevoked},
@@ -671,14 +694,17 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kOcsp,
-       "ocsp_good.der",
+       "ocsp_good.der -cert arocsp.pem",
        true,
        nullptr,
-       kVerified},
+       kVerified,
+       false,
+       nullptr,
+       true},
       // The same answers in a /DSS added after signing (a permitted
       // change).
       {"dss_revoked",
@@ -687,11 +713,11 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        "ocsp_revoked.der",
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kOcsp,
-       "ocsp_revoked.der",
+       "ocsp_revoked.der -cert arocsp.pem",
        false,
        nullptr,
        kRevoked},
@@ -701,14 +727,17 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        "ocsp_good.der",
-       {5, 5, 5},
-       {0, 0, 0},
-       {0, 0, 0},
+       {5, 5, 5, 5},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kOcsp,
-       "ocsp_good.der",
+       "ocsp_good.der -cert arocsp.pem",
        true,
        nullptr,
-       kVerified},
+       kVerified,
+       false,
+       nullptr,
+       true},
       // A CA key rollover: each key's list covers what that key signed.
       {"roll_both",
        "rolled",
@@ -716,9 +745,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted rollover.pem rolled.pem",
        true,
@@ -730,9 +759,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted rollover.pem rolled.pem",
        true,
@@ -744,9 +773,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-4, -4, -4},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted rollover.pem rolled.pem",
        false,
@@ -765,9 +794,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile rollcold.crl -CRLfile rollcnew.crl rollcold.pem",
        true,
@@ -780,9 +809,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted rollcover.pem -CRLfile rollcold.crl -CRLfile rollcnew.crl rollcnew.pem",
        true,
@@ -795,9 +824,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kVerify,
        "-CRLfile rollcold.crl -CRLfile rollcnew.crl rollcrevoked.pem",
        false,
@@ -810,9 +839,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kVerify,
        "-untrusted rollcover.pem -CRLfile rollcold.crl -CRLfile rollcnew.crl rollcnrevoked.pem",
        false,
@@ -826,9 +855,9 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {7, 7, 7},
-       {-3, -3, -3},
-       {0, 0, 0},
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {0, 0, 0, 0},
        kVerify,
        "revoked.pem",
        false,
@@ -840,33 +869,463 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        nullptr,
        0,
        nullptr,
-       {0, 0, 0},
-       {0, 0, 0},
-       {0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
        kVerify,
        "good.pem",
        true,
        nullptr,
        kVerified},
+      // Freshness: a "good" tells the judged time only within its window,
+      // or, without nextUpdate, when issued no more than the maximum age
+      // (7 days) before it; stale data proves nothing good, wherever it is.
+      {"fr_ocsp_stale",
+       "fr_ocsp_stale",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_stale.der -cert frocsp.pem -status_age 604800",
+       false,
+       nullptr,
+       "revocation status"},
+      {"fr_dss_stale",
+       "frocsp",
+       "root.pem",
+       nullptr,
+       0,
+       "fr_ocsp_stale.der",
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_stale.der -cert frocsp.pem -status_age 604800",
+       false,
+       nullptr,
+       "revocation status"},
+      {"fr_ocsp_fresh",
+       "fr_ocsp_fresh",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_fresh.der -cert frocsp.pem -status_age 604800",
+       true,
+       nullptr,
+       kVerified},
+      {"fr_dss_fresh",
+       "frocsp",
+       "root.pem",
+       nullptr,
+       0,
+       "fr_ocsp_fresh.der",
+       {5, 5, 5, 5},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_fresh.der -cert frocsp.pem -status_age 604800",
+       true,
+       nullptr,
+       kVerified},
+      // An answer out of date now, its window holding the proven time.
+      {"fr_ocsp_window",
+       "fr_ocsp_window",
+       "root.pem",
+       "tsa",
+       -44,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kOcsp,
+       "fr_ocsp_window.der -cert frocsp.pem -status_age 604800",
+       false,
+       "the token proves a time inside the answer's window; openssl ocsp judges it now",
+       kVerified},
+      {"fr_ocsp_window_now",
+       "fr_ocsp_window",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_window.der -cert frocsp.pem -status_age 604800",
+       false,
+       nullptr,
+       "revocation status"},
+      {"fr_bundle_stale",
+       "frcrl",
+       "fr_stale.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kVerify,
+       "frcrl.pem",
+       true,
+       "a list without nextUpdate issued long before the judged time proves nothing good; "
+       "openssl verify takes it whatever its age",
+       "revocation status"},
+      {"fr_bundle_fresh",
+       "frcrl",
+       "fr_fresh.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kVerify,
+       "frcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      // The same lists in the file, a sound token proving a time a day back
+      // (the authority's status told by an answer the file carries).
+      {"fr_crl_stale",
+       "fr_crl_stale",
+       "root.pem",
+       "tsa",
+       -24,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {1, 1, 1, 1},
+       kVerify,
+       "-CRLfile fr_stale.crl frcrl.pem",
+       true,
+       "a list without nextUpdate issued long before the judged time proves nothing good; "
+       "openssl verify takes it whatever its age",
+       "revocation status"},
+      {"fr_crl_fresh",
+       "fr_crl_fresh",
+       "root.pem",
+       "tsa",
+       -24,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kVerify,
+       "-CRLfile fr_fresh.crl frcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      // Every source a mode allows is read before "good": the point's list
+      // naming the signer wins over the one the file carries; a newer
+      // carried list than the point's is as good.
+      {"fr_dp_revoked",
+       "fr_dp_revoked",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 0},
+       {-3, -3, -3, 0},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_clean.crl -CRLfile frdp.crl frdp.pem",
+       false,
+       nullptr,
+       "",
+       false,
+       "frdp.crl"},
+      {"fr_dp_older",
+       "fr_dp_older",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_clean.crl -CRLfile frdp2.crl frdp2.pem",
+       true,
+       nullptr,
+       kVerified,
+       false,
+       "frdp2.crl"},
+      // Online, the responder is asked though the file carries a "good".
+      {"fr_ocsp_revgood",
+       "fr_ocsp_revgood",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 7, 0, 0},
+       {0, -3, 0, 0},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_ocsp_revgood.der -cert frrevoked.pem -status_age 604800",
+       true,
+       "the responder, asked online, says revoked: that wins over the good answer the file "
+       "carries",
+       "",
+       false,
+       nullptr,
+       true},
+      // A key compromised before the proven time, though revoked after.
+      {"fr_inval",
+       "fr_inval",
+       "root.pem",
+       "tsa",
+       -30,
+       nullptr,
+       {7, 7, 7, 7},
+       {-3, -3, -3, -3},
+       {1, 1, 1, 1},
+       kVerify,
+       "-CRLfile fr_inval.crl frinval.pem",
+       false,
+       nullptr,
+       kRevoked},
+      {"fr_inval_later",
+       "fr_inval_later",
+       "root.pem",
+       "tsa",
+       -30,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kVerify,
+       "-CRLfile fr_inval.crl frinval2.pem",
+       false,
+       "revoked, the key compromised too, only after the proven time: openssl verify reads no "
+       "time",
+       kVerified},
+      // The lists in the signature's own SignedData and in the token's.
+      {"fr_sd_stale",
+       "fr_sd_stale",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_stale.crl frcrl.pem",
+       true,
+       "a list without nextUpdate issued long before the judged time proves nothing good; "
+       "openssl verify takes it whatever its age",
+       "revocation status"},
+      {"fr_sd_fresh",
+       "fr_sd_fresh",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kVerify,
+       "-CRLfile fr_fresh.crl frcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      {"fr_token_stale",
+       "expired",
+       "root.pem",
+       "tsa,crl=fr_stale.crl",
+       -24,
+       nullptr,
+       {7, 7, 7, 7},
+       {-5, -5, -5, -5},
+       {2, 2, 2, 2},
+       kTs,
+       "-auth_level 2",
+       true,
+       "the authority's only list, in the token, is stale: its chain's status is unknown; "
+       "openssl ts -verify checks no revocation",
+       "has expired"},
+      {"fr_token_fresh",
+       "expired",
+       "root.pem",
+       "tsa,crl=fr_fresh.crl",
+       -24,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kTs,
+       "-auth_level 2",
+       true,
+       nullptr,
+       kVerified},
+      // RSA public exponent 1: anyone "signs"; 3 and 65537 are sound.
+      {"e1",
+       "e1",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-1, -1, -1, -1},
+       {0, 0, 0, 0},
+       kCms,
+       "",
+       true,
+       "with a public exponent of 1 the padded digest is its own signature; OpenSSL takes it",
+       "RSA public exponent"},
+      {"e3",
+       "e3",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      {"e65537",
+       "ess2",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      // The same as a CA's key and as a delegated responder's.
+      {"e1ca",
+       "e1leaf",
+       "e1ca_trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-1, -1, -1, -1},
+       {0, 0, 0, 0},
+       kCms,
+       "",
+       true,
+       "with a public exponent of 1 the padded digest is its own signature; OpenSSL takes it",
+       "RSA public exponent"},
+      {"e3ca",
+       "e3leaf",
+       "e3ca_trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      {"e1resp",
+       "fr_e1resp",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7, 7},
+       {-4, -4, -4, -4},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_e1resp.der -cert frocsp.pem -status_age 604800",
+       true,
+       "with a public exponent of 1 the padded digest is its own signature; OpenSSL takes it",
+       "revocation status"},
+      {"e3resp",
+       "fr_e3resp",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       kOcsp,
+       "fr_e3resp.der -cert frocsp.pem -status_age 604800",
+       true,
+       nullptr,
+       kVerified},
+      {"tsae1",
+       "expired",
+       "trust.pem",
+       "tsae1",
+       -24,
+       nullptr,
+       {7, 7, 7, 7},
+       {-5, -5, -5, -5},
+       {2, 2, 2, 2},
+       kTs,
+       "-auth_level 2",
+       true,
+       "with a public exponent of 1 the padded digest is its own signature; OpenSSL takes it",
+       "has expired"},
+      {"tsae3",
+       "expired",
+       "trust.pem",
+       "tsae3",
+       -24,
+       nullptr,
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
+       kTs,
+       "-auth_level 2",
+       true,
+       nullptr,
+       kVerified},
   };
-  const char* kModes[] = {"offline", "online", "online, responder down"};
+  const char* kModes[] = {"offline", "online", "online, responder down",
+                          "offline, distribution points down"};
   std::vector<std::string> pdfs;
   for (const row& r : rows) pdfs.push_back(s.Signed(r.label, r.cms, r.tsa, r.hours, r.dss));
   // The responder is up for the first two modes of every row, then down;
-  // the rollover's distribution point for the first only.
-  for (int mode = 0; mode < 3; ++mode) {
+  // the rollover's distribution point for the first only, the freshness
+  // cases' for the first three.
+  for (int mode = 0; mode < 4; ++mode) {
     if (mode == 1) s.rolldp->Stop();
     if (mode == 2) s.ocsp->Stop();
+    if (mode == 3) s.point->Stop();
+    bool online = mode == 1 || mode == 2;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
       const row& r = rows[i];
       SCOPED_TRACE(std::string(r.label) + ", " + kModes[mode]);
       vxtest::WriteFile(s.ocsp->dir + "/requests.log", "");
       vxtest::WriteFile(l.Path("rolldp/www.log"), "");
-      reading got = Check(pdfs[i], l.Path(r.bundle), mode != 0, r.cached ? l.Path("crlcache") : "");
+      vxtest::WriteFile(l.Path("frdp/www.log"), "");
+      reading got = Check(pdfs[i], l.Path(r.bundle), online, r.cached ? l.Path("crlcache") : "");
       if (r.cached && mode == 0) {
         std::string log;
         vxtest::ReadFile(l.Path("rolldp/www.log"), &log);
         EXPECT_NE(std::string::npos, log.find(".crl")) << "the distribution point was not asked";
+      }
+      // The point is read in every mode it is up, whatever the file holds.
+      if (r.point && mode < 3) {
+        std::string log;
+        vxtest::ReadFile(l.Path("frdp/www.log"), &log);
+        EXPECT_NE(std::string::npos, log.find(r.point)) << "the distribution point was not asked";
       }
       EXPECT_EQ(r.code[mode], got.code) << got.all;
       EXPECT_EQ(r.cert[mode], got.cert) << got.all;
@@ -875,12 +1334,13 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
       EXPECT_EQ(r.code[mode] == 0 || r.code[mode] == 5, got.signer == kVerified) << got.signer;
       std::string lines = got.signer + got.modified + got.notes;
       EXPECT_NE(std::string::npos, lines.find(r.shown)) << lines;
-      // Offline, no responder is asked for any certificate.
-      if (mode == 0) {
+      // Offline, no responder is asked for any certificate; online, the one
+      // a certificate names is asked whatever the file carries.
+      if (!online) {
         EXPECT_EQ("", s.ocsp->Log());
       }
-      if (mode == 1 && std::string(r.label) == "tsaocsp") {
-        EXPECT_NE("", s.ocsp->Log()) << "the authority's responder was not asked online";
+      if (mode == 1 && r.responder) {
+        EXPECT_NE("", s.ocsp->Log()) << "the responder was not asked online";
       }
       if (mode != 1) continue;
       std::string out;
@@ -889,7 +1349,7 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
       bool ours = r.which == kCms      ? got.code == 0 || got.code == 5
                   : r.which == kVerify ? got.cert == 0
                   : r.which == kTs     ? ts == 1
-                                       : got.cert != -3;
+                                       : got.cert == 0;
       // Where OpenSSL and we differ, the row says why.
       EXPECT_EQ(accepts != ours, r.why != nullptr) << out;
     }

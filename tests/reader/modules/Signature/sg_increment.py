@@ -23,11 +23,13 @@ Operations, applied in order within the one update:
                       (DocMDP), include=a+b (FieldMDP), subfilter=NAME,
                       md=sha1|sha256, chain=PEM (extra certificates),
                       tamper=1 (flips a signed byte afterwards),
-                      tsa=KEY,CERT[,bad][,at=YYYYMMDDHHMMSS] (a time-stamp
-                      token by openssl ts over the signature value, as an
-                      unsigned attribute; "bad" breaks the token's own
-                      signature; "at" gives the token that time, signed
-                      anew by the authority's key), m=YYYYMMDDHHMMSS (the
+                      tsa=KEY,CERT[,bad][,at=YYYYMMDDHHMMSS][,crl=PEM] (a
+                      time-stamp token by openssl ts over the signature
+                      value, as an unsigned attribute; "bad" breaks the
+                      token's own signature; "at" gives the token that
+                      time, signed anew by the authority's key; "crl" puts
+                      that CRL in the token's own crls field),
+                      m=YYYYMMDDHHMMSS (the
                       signing time the value claims, UTC; default now),
                       tabrix=A (the reader's file action A on the value),
                       tabrixkeys=TEXT (more entries in that /Tabrix, as
@@ -311,6 +313,19 @@ def retime_token(token, when, key, tmp):
     return bytes(token)
 
 
+def with_crls(token, pems):
+    """The token with the CRLs (PEM files) as its SignedData's crls, just
+    before its signerInfos: outside what the authority signs."""
+    ders = b"".join(subprocess.run(["openssl", "crl", "-in", p, "-outform", "DER"], check=True,
+                                   capture_output=True).stdout for p in pems)
+    explicit = children(token, 0)[1]
+    signed_data = children(token, explicit)[0]
+    fields = children(token, signed_data)
+    parts = [token[f:f + sum(tlv(token, f)[1:])] for f in fields]
+    body = b"".join(bytes(x) for x in parts[:-1]) + encode(0xA1, ders) + bytes(parts[-1])
+    return encode(0x30, token[children(token, 0)[0]:explicit] + encode(0xA0, encode(0x30, body)))
+
+
 def add_timestamp(der, tsa, tmp, keep=None):
     key, cert = tsa.split(",")[:2]
     broken = tsa.endswith(",bad") or ",bad," in tsa
@@ -343,6 +358,9 @@ def add_timestamp(der, tsa, tmp, keep=None):
     token = open(os.path.join(tmp, "tok.der"), "rb").read()
     if when:
         token = retime_token(token, when[0], key, tmp)
+    crls = [x[4:] for x in tsa.split(",")[2:] if x.startswith("crl=")]
+    if crls:
+        token = with_crls(token, crls)
     token = bytearray(token)
     if broken:
         token[-1] ^= 0x01  # the authority's signature value ends the token
