@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 
 #include "framework/base/rf_app_services.h"
 #include "framework/base/rf_file.h"
@@ -257,6 +259,30 @@ QString RF_BackupLocalAutoSaveVersion(const QString& fileId) {
     return QString();
   }
   return newId;
+}
+
+QStringList RF_ListAsideAutoSaveVersions(const QString& fileId) {
+  QStringList ids;
+  if (!RF_IsValidAutoSaveFileID(fileId)) return ids;
+  QSqlDatabase db = AutoSaveDb();
+  if (!db.isOpen()) return ids;
+  const QString prefix = fileId + QLatin1Char('.');
+  QSqlQuery query(db);
+  // By prefix, never LIKE: "_" and "." may stand in a file id.
+  query.prepare(
+      QStringLiteral("SELECT DISTINCT file_id FROM auto_save_record WHERE "
+                     "substr(file_id, 1, ?) = ?"));
+  query.addBindValue(prefix.size());
+  query.addBindValue(prefix);
+  if (!Exec(query)) return ids;
+  static const QRegularExpression kStamp(QStringLiteral("^[0-9]{17}$"));
+  while (query.next()) {
+    const QString id = query.value(0).toString();
+    if (kStamp.match(id.mid(prefix.size())).hasMatch()) ids << id;
+  }
+  // The stamps are fixed-width: text order is time order.
+  std::sort(ids.begin(), ids.end(), std::greater<QString>());
+  return ids;
 }
 
 bool RF_IsSameAutoSaveDirectory(const QString& jsonPath, const QString& md5, const QString& userId,

@@ -249,6 +249,27 @@ TEST_F(AutoSaveStoreTest, BackupLocalVersionMovesFolderAndRecords) {
   EXPECT_TRUE(RF_BackupLocalAutoSaveVersion(QStringLiteral("f1")).isEmpty());
 }
 
+// Work set aside for another version stays findable by the file id it
+// came from, newest first; ids that only look alike are not its.
+TEST_F(AutoSaveStoreTest, AsideVersionsAreListedByTheirFileId) {
+  for (const char* id :
+       {"a_b.20250101000000000", "a_b.20260101000000000", "a_b", "aXb.20270101000000000",
+        "a_b.2026", "a_b.20260101000000000.20270101000000000", "a_bc.20270101000000000"})
+    ASSERT_GT(RF_AddAutoSaveRecord(Row(id, "20260101000000000.pdf")), 0) << id;
+  // Two copies of one aside version: listed once.
+  ASSERT_GT(RF_AddAutoSaveRecord(Row("a_b.20260101000000000", "20260101000000001.pdf")), 0);
+  EXPECT_EQ(QStringList({"a_b.20260101000000000", "a_b.20250101000000000"}),
+            RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")));
+  EXPECT_TRUE(RF_ListAsideAutoSaveVersions(QStringLiteral("none")).isEmpty());
+  EXPECT_TRUE(RF_ListAsideAutoSaveVersions(QStringLiteral("../a_b")).isEmpty());
+  // Moving one aside makes it listed; clearing it takes it off the list.
+  const QString moved = RF_BackupLocalAutoSaveVersion(QStringLiteral("a_b"));
+  ASSERT_FALSE(moved.isEmpty());
+  EXPECT_EQ(moved, RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")).value(0));
+  ASSERT_TRUE(RF_ClearAutoSaveRecordsByFiledID(moved));
+  EXPECT_EQ(2, RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")).size());
+}
+
 TEST_F(AutoSaveStoreTest, SameDirectoryNeedsMd5AndUser) {
   QString path = m_Folder + QStringLiteral("/file_params.json");
   ASSERT_TRUE(WriteFile(path, R"({"file_id": "f1", "file_md5": "abc", "user_id": "u1"})"));
