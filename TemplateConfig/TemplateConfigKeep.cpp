@@ -278,6 +278,10 @@ void TemplateConfig::OfferOlderVersions(const QString& fileId, const QString& ti
       for (const auto& entry : m_pKeep->older) opened = opened || entry.second == id;
     if (opened) continue;
     const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(id);
+    // Another user's work is never shown to this one.
+    if (record.value(QStringLiteral("user_id")).toString() !=
+        RF_VXWS2QString(MR_GetUserID().c_str()))
+      continue;
     const QString folder = RF_GetAutoSaveFolder(id);
     const QString name = record.value(QStringLiteral("file_name")).toString();
     if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||

@@ -444,6 +444,12 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     ASSERT_TRUE(Open(file));
     CRF_Document* doc = Active();
     ASSERT_EQ(1, Rename(doc));
+    // Kept meanwhile, as a changed template is.
+    window->KeepCheck();
+    m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "1");
+    ASSERT_TRUE(tcfix::WaitFor(
+        [&] { return !RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty(); }, 20000));
+    m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "15");
     // Another program writes its own version of the file.
     const std::string theirs = Template("theirs" + tag + ".pdf", 2, false);
     ASSERT_EQ(0, tcfix::RunTool("cp '" + theirs + "' '" + file + ".new' && mv '" + file +
@@ -477,11 +483,14 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
       EXPECT_FALSE(Active()->IsModified());
       EXPECT_EQ(QString("elsewhere.pdf"), Title(Active()));
     } else if (r.answers.front() == kReload) {
-      // Once the save is over: the file as it is now, in the frame.
+      // Once the save is over: the file as it is now, in the frame, and
+      // the changes the person gave up are not offered back.
       ASSERT_TRUE(tcfix::WaitFor([&] { return Active() && Active() != doc; }, 10000));
       EXPECT_EQ(1, window->CountDocuments());
       EXPECT_FALSE(Active()->IsModified());
       EXPECT_TRUE(RF_GetInterForm(Active(), 1)->GetField(L"f1")) << "not the file as it is now";
+      EXPECT_EQ(1u, window->boxes.size()) << window->boxes.back();
+      EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
     } else {
       EXPECT_EQ(doc, Active());
       EXPECT_TRUE(doc->IsModified()) << "the changes went";
