@@ -21,7 +21,6 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
-#include "framework/base/rf_scramble.h"
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_formconfig.h"
@@ -259,17 +258,6 @@ QString TemplateConfig::OfferAutoSaved(const QString& fileId, const QString& tit
   return copy;
 }
 
-namespace {
-
-// The kept copy's bytes, decrypted where it was kept encrypted.
-QByteArray ReadKeptCopy(const QString& copy) {
-  QByteArray data = RF_GetFileData(copy);
-  if (copy.endsWith(QLatin1String(".pdf.enc"))) data = RF_BackupDecrypt(data);
-  return data;
-}
-
-}  // namespace
-
 void TemplateConfig::OfferOlderVersions(const QString& fileId, const QString& title) {
   if (fileId.isEmpty()) return;
   for (const QString& id : RF_ListAsideAutoSaveVersions(fileId)) {
@@ -277,18 +265,8 @@ void TemplateConfig::OfferOlderVersions(const QString& fileId, const QString& ti
     if (m_pKeep)
       for (const auto& entry : m_pKeep->older) opened = opened || entry.second == id;
     if (opened) continue;
-    const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(id);
-    // Another user's work is never shown to this one.
-    if (record.value(QStringLiteral("user_id")).toString() !=
-        RF_VXWS2QString(MR_GetUserID().c_str()))
-      continue;
-    const QString folder = RF_GetAutoSaveFolder(id);
-    const QString name = record.value(QStringLiteral("file_name")).toString();
-    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')))
-      continue;
-    const QString copy = folder + QLatin1Char('/') + name;
-    if (!QFileInfo(copy).isFile()) continue;
+    const QString copy = RF_AsideVersionCopy(id, RF_VXWS2QString(MR_GetUserID().c_str()));
+    if (copy.isEmpty()) continue;
     const QString when =
         QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const int answer = AskChoice(
@@ -316,7 +294,7 @@ void TemplateConfig::OpenOlderVersion(const QString& id, const QString& copy,
                                       const QString& title) {
   // A working file of its own: the kept copy stays where it is until the
   // document is saved or given up.
-  const QByteArray data = ReadKeptCopy(copy);
+  const QByteArray data = RF_ReadAutoSaveCopy(copy);
   const QString working = RF_GetUniqueTempFile(QStringLiteral("older-XXXXXX.pdf"));
   CRF_Document* doc = nullptr;
   if (!data.isEmpty() && !working.isEmpty() && RF_SetFileData(working, data))
@@ -357,7 +335,7 @@ bool TemplateConfig::SaveOlderVersion(const QString& id, const QString& copy,
   target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
   if (QFileInfo(target).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
     target += QStringLiteral(".pdf");
-  const QByteArray data = ReadKeptCopy(copy);
+  const QByteArray data = RF_ReadAutoSaveCopy(copy);
   // Written whole or not at all; only then may the kept copy go.
   if (data.isEmpty() || !RF_SetFileData(target, data) || RF_GetFileData(target) != data) {
     TellPerson(tr("Prompt"), tr("The kept changes could not be written to %1; they stay on this "

@@ -214,17 +214,9 @@ void VexoReader::OfferOlderVersions(const QString& url) {
   RF_GetFileParams(app->m_URLFileParams.value(url), projectId, title, userId, fileId);
   if (fileId.isEmpty()) return;
   for (const QString& id : RF_ListAsideAutoSaveVersions(fileId)) {
-    const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(id);
-    // Another user's work is never shown to this one.
-    if (record.value(QStringLiteral("user_id")).toString() != userId) continue;
-    const QString folder = RF_GetAutoSaveFolder(id);
-    const QString name = record.value(QStringLiteral("file_name")).toString();
-    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')))
-      continue;
-    const QString copy = folder + QLatin1Char('/') + name;
-    if (!QFileInfo(copy).isFile()) continue;
-    QString shown = record.value(QStringLiteral("title")).toString();
+    const QString copy = RF_AsideVersionCopy(id, userId);
+    if (copy.isEmpty()) continue;
+    QString shown = RF_FindLastAutoSaveRecord(id).value(QStringLiteral("title")).toString();
     if (shown.isEmpty()) shown = title;
     const int answer = AskOlderVersion(
         tr("Changes to %1 were kept on this computer on %2, for an older version of the form. "
@@ -243,11 +235,7 @@ void VexoReader::OfferOlderVersions(const QString& url) {
         AskSaveFileName(QFileInfo(shown).completeBaseName() + tr(" (older version).pdf"));
     if (target.isEmpty()) continue;
     target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
-    QFile in(copy);
-    QByteArray data;
-    if (in.open(QIODevice::ReadOnly)) data = in.readAll();
-    in.close();
-    if (copy.endsWith(QLatin1String(".pdf.enc"))) data = RF_BackupDecrypt(data);
+    const QByteArray data = RF_ReadAutoSaveCopy(copy);
     if (data.isEmpty() || !ReplaceFile(target, data))
       MessageBoxWarning(tr("Prompt"),
                         tr("The kept changes could not be written to %1; they stay on this "

@@ -287,6 +287,17 @@ class DesignerPage : public ::testing::Test {
     return lines;
   }
 
+  // Save As from the tool bar, into a file of the user's, named in the
+  // file dialog.
+  void SaveAsFromToolBar(const QString& target) {
+    QFile::remove(target);
+    file_answer answer(target);
+    ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
+    QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  }
+
   QToolButton* ToolButton(QAction* action) const {
     return qobject_cast<QToolButton*>(Window()->toolBar->widgetForAction(action));
   }
@@ -333,12 +344,7 @@ TEST_F(DesignerPage, SelectedFieldCanBeEditedAndSaved) {
 
   // Save As from the tool bar, into a file of the user's.
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/saved.pdf";
-  QFile::remove(target);
-  file_answer answer(target);
-  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
-  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
   QString alternate;
   for (const QJsonValue& f : fields)
@@ -475,12 +481,7 @@ TEST_F(DesignerPage, TypedOptionValueIsRefusedVisiblyAndChangesNothing) {
   EXPECT_EQ(WidgetOf("sex", 1)->GetWidgetExportValue(), vx_wstring(L"2"));
 
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/typed.pdf";
-  QFile::remove(target);
-  file_answer answer(target);
-  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
-  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
   // qpdf reads the saved file: the check box's on state is still "A"; the
   // combo box keeps its value.
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
@@ -573,12 +574,7 @@ TEST_F(DesignerPage, DefinitionsAndTypedDefaultsKeepWhatTheDesignerTyped) {
   EXPECT_EQ(WidgetOf("site")->GetWidgetDefaultValue(), vx_wstring(L"1"));
 
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/kept.pdf";
-  QFile::remove(target);
-  file_answer answer(target);
-  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
-  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
   bool sawVisit = false, sawSite = false;
   for (const QJsonValue& f : fields) {
