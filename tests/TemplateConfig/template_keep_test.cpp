@@ -443,6 +443,7 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     const QString path = QString::fromStdString(file);
     ASSERT_TRUE(Open(file));
     CRF_Document* doc = Active();
+    const quint64 serial = doc->GetSerial();
     ASSERT_EQ(1, Rename(doc));
     // Kept meanwhile, as a changed template is.
     window->KeepCheck();
@@ -485,7 +486,9 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     } else if (r.answers.front() == kReload) {
       // Once the save is over: the file as it is now, in the frame, and
       // the changes the person gave up are not offered back.
-      ASSERT_TRUE(tcfix::WaitFor([&] { return Active() && Active() != doc; }, 10000));
+      // A new document (perhaps where the old one was in memory).
+      ASSERT_TRUE(
+          tcfix::WaitFor([&] { return Active() && Active()->GetSerial() != serial; }, 10000));
       EXPECT_EQ(1, window->CountDocuments());
       EXPECT_FALSE(Active()->IsModified());
       EXPECT_TRUE(RF_GetInterForm(Active(), 1)->GetField(L"f1")) << "not the file as it is now";

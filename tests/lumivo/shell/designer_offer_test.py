@@ -52,15 +52,18 @@ def visible(w):
     return w in r.stdout.split()
 
 
-def find_box(client, timeout=60, largest=(900, 600), besides=()):
-    """The client's question (or dialog): a new window of dialog size."""
+def find_box(client, title, timeout=60, largest=(900, 600)):
+    """The client's question (or dialog) of that title: a window of dialog
+    size."""
     end = time.time() + timeout
     while time.time() < end:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(client.proc.pid), "--name", "^$|."],
+                                str(client.proc.pid), "--name", "^%s$" % title],
                                stdout=subprocess.PIPE, text=True).stdout.split()
         for w in found:
-            if w in besides:
+            name = subprocess.run(["xdotool", "getwindowname", w], stdout=subprocess.PIPE,
+                                  text=True).stdout.strip()
+            if name != title:
                 continue
             geo = subprocess.run(["xdotool", "getwindowgeometry", w], stdout=subprocess.PIPE,
                                  text=True).stdout
@@ -73,11 +76,11 @@ def find_box(client, timeout=60, largest=(900, 600), besides=()):
     return None
 
 
-async def answer(page, client, shot, key):
-    """Photographs the question and presses the key in it; the page's
-    channel is read meanwhile. False when no question came."""
+async def answer(page, client, title, shot, key):
+    """Photographs the question of that title and presses the key in it;
+    the page's channel is read meanwhile. False when no question came."""
     loop = asyncio.get_running_loop()
-    w = await loop.run_in_executor(None, find_box, client)
+    w = await loop.run_in_executor(None, find_box, client, title)
     if not w:
         return False
     await page.receive(0.5)
@@ -150,7 +153,7 @@ async def older_version(js, form, out):
                 page = await K.connect(client)
                 check(await page.call("config", "OpenURL", url) is True, "opened again (%d)" % n)
                 shot = os.path.join(out, "designer_older_version_question_%d.png" % n)
-                check(await answer(page, client, shot, key),
+                check(await answer(page, client, "Kept changes of an older version", shot, key),
                       "the kept changes of the older version are offered (%s)" % shot)
                 check(await K.wait_ready(page, 60), "a template is ready (%d)" % n)
                 await page.receive(1)
@@ -201,7 +204,7 @@ async def changed_file(js, form, out):
                 await page.send_call("config", "Save")
                 call_id = page.next_id
                 shot = os.path.join(out, "designer_changed_file_question_%s.png" % key.lower())
-                check(await answer(page, client, shot, key),
+                check(await answer(page, client, "The file changed on disk", shot, key),
                       "the save that wrote nothing asks (%s)" % shot)
                 if key == "Escape":
                     reply = await reply_to(page, call_id, 30)
@@ -214,7 +217,8 @@ async def changed_file(js, form, out):
                     continue
                 # Save As: the file dialog takes a name.
                 loop = asyncio.get_running_loop()
-                dialog = await loop.run_in_executor(None, find_box, client, 30, (1300, 1000))
+                dialog = await loop.run_in_executor(None, find_box, client, "Save As", 30,
+                                                    (1300, 1000))
                 check(dialog is not None, "the file dialog opens")
                 await page.receive(1)
                 H.screenshot(os.path.join(out, "designer_changed_file_save_as.png"))
