@@ -156,6 +156,19 @@ void ParseFormParams_ByUserData(const QMap<QString, QVariant>& entry, vx_wstring
   fillRule = W(entry.value(QStringLiteral("fill_rule")).toString());
 }
 
+namespace {
+
+// A refused edit is said where the person looks: red text, the reason as
+// the editor's tip, shown at once.
+void ShowRefusal(QWidget* editor, const QString& reason) {
+  editor->setToolTip(reason);
+  SetTextColour(editor, Qt::red);
+  if (editor->isVisible())
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), reason, editor);
+}
+
+}  // namespace
+
 bool RF_IsClosedChoice(pdf_form_field* field) {
   // Bit 19 of a combo box's flags: the person may type a value of their own.
   const uint32_t kComboEdit = 0x40000;
@@ -1171,12 +1184,7 @@ void VexoFieldPropertyWidget::on_defaultValue_TextChanged(QObject*, QString text
       const QString reason =
           tr("Not saved: \"%1\" is no option of the field; its default value stays \"%2\".")
               .arg(text, Q(m_pWidget->GetWidgetDefaultValue()));
-      m_pDefaultValueEdit->setToolTip(reason);
-      SetComboTextColour(m_pDefaultValueEdit, true);
-      if (m_pDefaultValueEdit->isVisible())
-        QToolTip::showText(
-            m_pDefaultValueEdit->mapToGlobal(QPoint(0, m_pDefaultValueEdit->height())), reason,
-            m_pDefaultValueEdit);
+      ShowRefusal(m_pDefaultValueEdit, reason);
       return;
     }
     value = choice->GetOptionValue(option);
@@ -1368,13 +1376,7 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
                                    : field->GetFieldValue()));
     m_pOptionValueCombo->setToolTip(reason);
     m_pOptionValueCombo->TextColorChange();
-    if (!reason.isEmpty()) {
-      SetComboTextColour(m_pOptionValueCombo, true);
-      if (m_pOptionValueCombo->isVisible())
-        QToolTip::showText(
-            m_pOptionValueCombo->mapToGlobal(QPoint(0, m_pOptionValueCombo->height())), reason,
-            m_pOptionValueCombo);
-    }
+    if (!reason.isEmpty()) ShowRefusal(m_pOptionValueCombo, reason);
     return;
   }
   m_pOptionValueCombo->setToolTip(QString());
