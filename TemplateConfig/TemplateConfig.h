@@ -245,6 +245,9 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
                                   const QString& filter, bool selectFilter);
   // Runs a dialog modally; owned by the caller.
   virtual int RunDialog(QDialog* dialog);
+  // A warning with the buttons given (the first the default, the last the
+  // one Escape presses): the index of the one pressed, -1 for none.
+  virtual int AskChoice(const QString& title, const QString& text, const QStringList& buttons);
 
  private slots:
   void subWindowActivated(QMdiSubWindow* activeWindow);
@@ -268,6 +271,16 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   CRF_Document* ActiveDocument() const;
   // A warning with an OK button through the seam.
   int Warn(const QString& title, const QString& text);
+  // Something the person must know: the page's warning event inside the
+  // page (a box there would hold the page's call), else a warning box.
+  void TellPerson(const QString& title, const QString& text);
+  // A save of the document's own file that wrote nothing: the page hears
+  // why; a file another program changed asks Save As, Reload or Cancel.
+  // True only when the changes were then saved in another file.
+  bool AnswerRefusedSave(CRF_Document* document);
+  // Writes the document into a file the person names (never the file it
+  // came from), which is its file from then on.
+  bool SaveTemplateElsewhere(CRF_Document* document);
   // Starts the upload of the document to the URL; 1 when it started.
   int UploadDocument(CRF_Document* document, const QString& url);
   // The open document whose file is at the path (upload results name it).
@@ -287,6 +300,13 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // version's MD5; empty when none or refused.
   QString OfferAutoSaved(const QString& fileId, const QString& title, const QString& md5,
                          QString* storedMD5);
+  // Kept changes of older versions of a template from the server, set
+  // aside when the server's version changed: each is offered (opened as a
+  // template of its own, saved in a file, or left for a later open).
+  void OfferOlderVersions(const QString& fileId, const QString& title);
+  void OpenOlderVersion(const QString& asideId, const QString& copy, const QString& title);
+  // True once the file holds the copy (the aside record then goes).
+  bool SaveOlderVersion(const QString& asideId, const QString& copy, const QString& title);
   // Yes on an offer: the document holds the kept changes, unsaved.
   void TakeRestored(CRF_Document* document, const QString& keptCopy);
   // The document's unsaved state no longer needs keeping (saved, uploaded

@@ -87,8 +87,12 @@ void TemplateConfigActiveX::TemplateConfigActive_fireEvent(void* context, const 
   if (context) static_cast<TemplateConfigActiveX*>(context)->FireEvent(name, args);
 }
 
-void TemplateConfigActiveX::FireEvent(const QString& name, const QStringList&) {
+void TemplateConfigActiveX::FireEvent(const QString& name, const QStringList& args) {
   RF_Log(RF_LOG_CONFIG, "FireEvent(%s)", U8(name).constData());
+  if (name == QLatin1String("warningMessageBox")) {
+    emit warningMessageBox(args.value(0));
+    return;
+  }
   const bool ready = name == QLatin1String("documentReady");
   if (!ready && name != QLatin1String("isModifiedChanged")) return;
   emit isModifiedChanged(get_IsModified());

@@ -102,6 +102,9 @@ class TemplateConfigActiveX : public QWidget {
   void gvURLChanged(QString urlString);
   void dictURLChanged(QString urlString);
   void ejsURLChanged(QString urlString);
+  // What the designer must tell the person (a failed transfer, a refused
+  // save, a definition a field did not take), for the page to show.
+  void warningMessageBox(QString message);
 
  public slots:
   void SetVisible(bool visible);

@@ -13,6 +13,8 @@
 #include "designer_fields.h"
 #include "field_replace_dialog.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_scramble.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_app.h"
 
@@ -190,6 +192,13 @@ void TemplateConfig::on_actionConfuseFields_triggered() {
 void TemplateConfig::on_actionSyncFieldsByDataSpec_triggered() {
   CRF_Document* doc = ActiveDocument();
   if (!doc) return;
-  ::SyncFieldsByDataSpec(this, doc);
+  QStringList refused;
+  ::SyncFieldsByDataSpec(this, doc, &refused);
   if (m_pActiveFrame) m_pActiveFrame->ReloadFieldsWidget();
+  if (refused.isEmpty()) return;
+  for (const QString& line : refused)
+    RF_Log(RF_LOG_CONFIG, "data definition refused: %s", RF_EncryptLog(line).toUtf8().constData());
+  TellPerson(
+      tr("Data definitions"),
+      tr("Not every field took its data definition:\n%1").arg(refused.join(QLatin1Char('\n'))));
 }

@@ -6,13 +6,18 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "TemplateConfig.h"
 #include "VexoPdfDesigner.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
+#include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
 #include "pdf/pdf_open_problem.h"
 #include "pdf/pdf_parser.h"
@@ -107,7 +112,7 @@ int TemplateConfig::Save() {
     doc->m_wsTitle = RF_QString2VXWS(QFileInfo(target).fileName());
   }
   if (doc->IsModified()) {
-    if (!doc->Save(nullptr, 1)) return 0;
+    if (!doc->Save(nullptr, 1)) return AnswerRefusedSave(doc) ? 1 : 0;
     doc->SetUploadNeeded(0);
     // The file holds the changes now; a server template's kept records go
     // once the server has it.
@@ -132,6 +137,104 @@ int TemplateConfig::Save() {
        QObject::tr("The document could not be saved. \nThe file may be read-only, "
                    "or opened by another user."));
   return 0;
+}
+
+bool TemplateConfig::AnswerRefusedSave(CRF_Document* doc) {
+  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
+  const QString name = QFileInfo(path).fileName();
+  const int error = doc->GetLastSaveError();
+  QString why;
+  if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
+    why =
+        tr("%1 was not saved: another program changed it on disk since it was opened, and "
+           "nothing was written over it.");
+  else if (error == CRF_Document::RF_SAVE_DISK_FULL)
+    why = tr("%1 was not saved: the disk holding it is full. The changes are still here.");
+  else if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED)
+    why =
+        tr("%1 was not saved: another program wrote over it in place while it was open. The "
+           "changes are still here.");
+  else if (error == CRF_Document::RF_SAVE_READ_ONLY)
+    why = tr("%1 was not saved: the file is read-only. The changes are still here.");
+  else
+    why = tr("%1 was not saved: it could not be written. The changes are still here.");
+  why = why.arg(name);
+  RF_Log(RF_LOG_CONFIG, "save refused (%d): nothing written", error);
+  // The page that asked for the save hears why it answers false.
+  ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << why);
+  if (error != CRF_Document::RF_SAVE_CHANGED_ON_DISK || !doc->m_wsSourceURL.IsEmpty()) {
+    if (!IsEmbedded()) Warn(tr("Prompt"), why);
+    return false;
+  }
+  // As the reader window asks it.
+  const int answer = AskChoice(
+      tr("The file changed on disk"),
+      tr("%1 was changed on disk since it was opened: another program or another reader wrote "
+         "it. Saving now would overwrite that work, so nothing was written.\n\nSave your "
+         "changes in another file, or open the file again as it is now (your unsaved changes "
+         "are then lost)?")
+          .arg(name),
+      QStringList() << tr("&Save As...") << tr("&Reload") << tr("Cancel"));
+  RF_Log(RF_LOG_CONFIG, "the changed file: %s",
+         answer == 0   ? "save as"
+         : answer == 1 ? "reload"
+                       : "cancel");
+  if (answer == 0) return SaveTemplateElsewhere(doc);
+  if (answer == 1) {
+    // The person's choice: the file as it is now, without the changes.
+    // Later, once the save that asked (a close, say) is over with the
+    // document.
+    QPointer<TemplateConfig> self(this);
+    const quint64 serial = doc->GetSerial();
+    QTimer::singleShot(0, this, [self, serial, path]() {
+      if (!self) return;
+      for (int i = 0; i < self->CountDocuments(); ++i) {
+        CRF_Document* d = self->GetDocument(i);
+        if (!d || d->GetSerial() != serial) continue;
+        d->SetModified(0, 0);
+        d->SetUploadNeeded(0);
+        d->m_bNoPromptOnClose = 1;
+        const vx_wstring wide = RF_QString2VXWS(path);
+        if (self->Close(d)) self->OpenFile(wide.c_str(), 0);
+        return;
+      }
+    });
+  }
+  return false;
+}
+
+bool TemplateConfig::SaveTemplateElsewhere(CRF_Document* doc) {
+  const QString own = RF_VXWS2QString(doc->GetFilePath().c_str());
+  QString target = AskSaveFileName(tr("Save As"), QFileInfo(own).absolutePath(),
+                                   QStringLiteral("PDF File(*.pdf)"), true);
+  if (target.isEmpty()) return false;
+  target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+  if (QFileInfo(target).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+    target += QStringLiteral(".pdf");
+  const QString canonical = QFileInfo(target).canonicalFilePath();
+  // The changed file itself is not another file.
+  if (!canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath()) {
+    TellPerson(tr("Prompt"),
+               tr("%1 is the file another program changed: nothing was written. Choose "
+                  "another file.")
+                   .arg(QFileInfo(target).fileName()));
+    return false;
+  }
+  if (!doc->SaveToNewFile(RF_QString2VXWS(target).c_str(), 1)) {
+    TellPerson(tr("Prompt"), tr("%1 could not be written; the changes are still here.")
+                                 .arg(QDir::toNativeSeparators(target)));
+    return false;
+  }
+  const QString name = QFileInfo(target).fileName();
+  doc->m_wsTitle = RF_QString2VXWS(name);
+  if (QMdiSubWindow* sub = findMdiSubWindow(doc)) {
+    sub->setWindowTitle(name);
+    if (sub == m_pMdiArea->activeSubWindow()) setWindowTitle(name);
+  }
+  doc->SetUploadNeeded(0);
+  ForgetKept(doc, false);
+  RF_Log(RF_LOG_CONFIG, "the template was saved in another file");
+  return true;
 }
 
 bool TemplateConfig::SaveFrame(VexoPdfDesigner* frame) {
@@ -208,3 +311,30 @@ QString TemplateConfig::AskSaveFileName(const QString& caption, const QString& f
 }
 
 int TemplateConfig::RunDialog(QDialog* dialog) { return dialog ? dialog->exec() : 0; }
+
+int TemplateConfig::AskChoice(const QString& title, const QString& text,
+                              const QStringList& buttons) {
+  CRF_App* app = CRF_App::Get();
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton,
+                  app ? app->GetDialogParentWidget(this) : this);
+  QList<QAbstractButton*> added;
+  for (int i = 0; i < buttons.size(); ++i) {
+    const QMessageBox::ButtonRole role = i == 0                    ? QMessageBox::AcceptRole
+                                         : i == buttons.size() - 1 ? QMessageBox::RejectRole
+                                                                   : QMessageBox::ActionRole;
+    added << box.addButton(buttons[i], role);
+  }
+  if (added.isEmpty()) return -1;
+  box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+  box.setEscapeButton(added.last());
+  box.exec();
+  return added.indexOf(box.clickedButton());
+}
+
+void TemplateConfig::TellPerson(const QString& title, const QString& text) {
+  if (IsEmbedded()) {
+    ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << text);
+    return;
+  }
+  Warn(title, text);
+}

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
+#include <QMutexLocker>
 #include <QSet>
 #include <QTimer>
 #include <map>
@@ -64,6 +65,7 @@ struct TemplateConfig::keep_state {
   QTimer timer;
   std::map<quint64, kept> docs;      // by document serial
   std::map<quint64, QString> taken;  // restored documents: the copy they came from
+  std::map<quint64, QString> older;  // an older version's kept changes: its aside id
   QSet<quint64> settled;             // decided for the client's end
   QStringList urls;                  // URLs whose file parameters this window registered
 };
@@ -153,6 +155,13 @@ void TemplateConfig::ForgetKept(CRF_Document* doc, bool records) {
   if (taken != m_pKeep->taken.end()) {
     RemoveCopy(taken->second);
     m_pKeep->taken.erase(taken);
+  }
+  // The kept changes of an older version were opened and are now saved
+  // or given up with the person's answer: into the local backup.
+  auto older = m_pKeep->older.find(doc->GetSerial());
+  if (older != m_pKeep->older.end()) {
+    RF_ClearAutoSaveRecordsByFiledID(older->second);
+    m_pKeep->older.erase(older);
   }
   if (records && !doc->m_wsSourceURL.IsEmpty())
     CRF_Document::ClearAutoSaveRecords(doc->m_wsSourceURL.c_str());
@@ -247,6 +256,96 @@ QString TemplateConfig::OfferAutoSaved(const QString& fileId, const QString& tit
   }
   if (storedMD5) *storedMD5 = stored;
   return copy;
+}
+
+void TemplateConfig::OfferOlderVersions(const QString& fileId, const QString& title) {
+  if (fileId.isEmpty()) return;
+  for (const QString& id : RF_ListAsideAutoSaveVersions(fileId)) {
+    bool opened = false;
+    if (m_pKeep)
+      for (const auto& entry : m_pKeep->older) opened = opened || entry.second == id;
+    if (opened) continue;
+    const QString copy = RF_AsideVersionCopy(id, RF_VXWS2QString(MR_GetUserID().c_str()));
+    if (copy.isEmpty()) continue;
+    const QString when =
+        QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const int answer = AskChoice(
+        tr("Kept changes of an older version"),
+        tr("Changes to %1 that were not uploaded were kept on this computer on %2, for an older "
+           "version of the template. The server now has a newer version: it is the one open, "
+           "without these changes.\n\nOpen the kept changes as a template of their own (to "
+           "compare, or to save under another name), save them in a file, or decide later? "
+           "Until then they stay on this computer and are offered again.")
+            .arg(title, when),
+        QStringList() << tr("&Open Them") << tr("&Save As...") << tr("&Later"));
+    RF_Log(RF_LOG_CONFIG, "kept changes of an older version of %s offered: %s",
+           U8(title).constData(),
+           answer == 0   ? "opened"
+           : answer == 1 ? "save as"
+                         : "later");
+    if (answer == 0)
+      OpenOlderVersion(id, copy, title);
+    else if (answer == 1)
+      SaveOlderVersion(id, copy, title);
+  }
+}
+
+void TemplateConfig::OpenOlderVersion(const QString& id, const QString& copy,
+                                      const QString& title) {
+  // A working file of its own: the kept copy stays where it is until the
+  // document is saved or given up.
+  const QByteArray data = RF_ReadAutoSaveCopy(copy);
+  const QString working = RF_GetUniqueTempFile(QStringLiteral("older-XXXXXX.pdf"));
+  CRF_Document* doc = nullptr;
+  if (!data.isEmpty() && !working.isEmpty() && RF_SetFileData(working, data))
+    doc = CRF_Document::ParseFile(this, RF_QString2VXWS(working).c_str(), RF_OPEN_DOWNLOAD);
+  if (!doc) {
+    QFile::remove(working);
+    TellPerson(tr("Prompt"), tr("The kept changes of the older version of %1 could not be "
+                                "opened; they stay on this computer (%2).")
+                                 .arg(title, QDir::toNativeSeparators(copy)));
+    return;
+  }
+  // No address: its save asks for a file of its own, and it never goes
+  // over the server's newer version.
+  const QString shown = tr("%1 (older version)").arg(title);
+  doc->m_bTempFile = 1;
+  doc->m_wsTitle = RF_QString2VXWS(shown);
+  {
+    QMutexLocker lock(&m_FrameMutex);
+    ShowInNewFrame(doc, shown);
+  }
+  if (CRF_InterForm* form = RF_GetInterForm(doc, 1)) form->RemoveRadioReductantApppearances();
+  doc->SetInitialized(1);
+  doc->SetModified(1, 1);
+  if (m_pKeep) m_pKeep->older[doc->GetSerial()] = id;
+  enableUI(1);
+}
+
+bool TemplateConfig::SaveOlderVersion(const QString& id, const QString& copy,
+                                      const QString& title) {
+  QString base = QFileInfo(title).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("template");
+  QString target = AskSaveFileName(tr("Save As"), base + tr(" (older version).pdf"),
+                                   QStringLiteral("PDF File(*.pdf)"), true);
+  if (target.isEmpty()) {
+    RF_Log(RF_LOG_CONFIG, "the kept changes of the older version stay: no file chosen");
+    return false;
+  }
+  target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+  if (QFileInfo(target).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+    target += QStringLiteral(".pdf");
+  const QByteArray data = RF_ReadAutoSaveCopy(copy);
+  // Written whole or not at all; only then may the kept copy go.
+  if (data.isEmpty() || !RF_SetFileData(target, data) || RF_GetFileData(target) != data) {
+    TellPerson(tr("Prompt"), tr("The kept changes could not be written to %1; they stay on this "
+                                "computer and are offered again.")
+                                 .arg(target));
+    return false;
+  }
+  RF_Log(RF_LOG_CONFIG, "the kept changes of the older version were saved in a file");
+  RF_ClearAutoSaveRecordsByFiledID(id);
+  return true;
 }
 
 void TemplateConfig::TakeRestored(CRF_Document* doc, const QString& keptCopy) {

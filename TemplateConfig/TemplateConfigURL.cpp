@@ -116,10 +116,13 @@ void TemplateConfig::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL
   }
   const std::wstring wide = path.toStdWString();
   openURLStream(wide.c_str(), url, bWebURL, fileName, saveURL, md5, QString(), nullptr);
-  if (path == Q(tempPath)) return;
-  if (QMdiSubWindow* sub = findMdiSubWindow(RF_QString2VXWS(address), RF_QString2VXWS(save)))
-    if (VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget()))
-      TakeRestored(frame->GetDocument(), QString());
+  if (path != Q(tempPath))
+    if (QMdiSubWindow* sub = findMdiSubWindow(RF_QString2VXWS(address), RF_QString2VXWS(save)))
+      if (VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget()))
+        TakeRestored(frame->GetDocument(), QString());
+  // Work kept for an older version of this template is never dropped from
+  // view: offered once the server's version is open.
+  if (!open) OfferOlderVersions(fileId, title);
 }
 
 void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL,

@@ -1,6 +1,8 @@
 #include "designer_fields.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_fieldvalue.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
@@ -322,7 +325,8 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
   // A1 identity.
   widget->SetDSName(def->m_Name);
   widget->SetDataSpec(vx_wstring::FromUTF8(def->m_JsonText.c_str(), def->m_JsonText.GetLength()));
-  widget->SetAltName(def->m_CnName);
+  // No caption in the definition is no reason to drop the designer's.
+  if (!def->m_CnName.IsEmpty()) widget->SetAltName(def->m_CnName);
   // A2: names without a table part are read-only data.
   if (options.kind != RF_APPLY_SYNC && def->m_Name.Find(L'/') < 0) widget->SetReadOnly(1);
   int type = widget->GetFieldType();
@@ -350,10 +354,17 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
     if (options.kind == RF_APPLY_BATCH && options.hasExportValue &&
         (type == PDF_FIELDTYPE_CHECKBOX || type == PDF_FIELDTYPE_RADIOBUTTON))
       widget->SetWidgetExportValue(options.exportValue);
-    // A8 default only where none is set.
+    // A8 default only where none is set; the value takes it only where
+    // it is empty, so a value the designer typed stays.
     bool params = options.kind == RF_APPLY_SYNC && widget->IsFormParamsField();
-    if (!params && widget->GetWidgetDefaultValue().IsEmpty())
-      widget->SetWidgetDefaultValue(def->m_Default);
+    pdf_form_field* valued = widget->GetFormField();
+    if (!params && valued && !def->m_Default.IsEmpty() &&
+        widget->GetWidgetDefaultValue().IsEmpty()) {
+      if (valued->GetFieldValue().IsEmpty())
+        widget->SetWidgetDefaultValue(def->m_Default);
+      else
+        valued->SetFieldDefaultValue(def->m_Default);
+    }
     // A9 font.
     CRF_InterForm* form = widget->GetInterForm();
     pdf_interactive_form* pdfForm = form ? form->GetPDFInterForm() : nullptr;
@@ -492,7 +503,45 @@ void ConfuseFields(CRF_Reader* reader, CRF_Document* document) {
   document->UpdateAllViews(nullptr);
 }
 
-int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document) {
+bool RF_ValueFitsDefinition(const vx_wstring& value, const CRF_DataSpec* def, QString* why) {
+  if (why) why->clear();
+  if (!def || value.IsEmpty()) return true;
+  const QString text = Q(value), type = Q(def->m_Type);
+  const QString format = Q(def->m_Format).trimmed();
+  QString wanted;
+  bool fits = true;
+  if (type == QLatin1String("integer")) {
+    static const QRegularExpression kInteger(QStringLiteral("^[+-]?[0-9]+$"));
+    fits = kInteger.match(text.trimmed()).hasMatch();
+    wanted = QObject::tr("a whole number");
+  } else if (type == QLatin1String("float") || type == QLatin1String("percent")) {
+    text.trimmed().toDouble(&fits);
+    wanted = QObject::tr("a number");
+  } else if (type == QLatin1String("date") || type == QLatin1String("time") ||
+             type == QLatin1String("datetime")) {
+    const char* fallback = type == QLatin1String("date")   ? "yyyy-mm-dd"
+                           : type == QLatin1String("time") ? "HH:MM:ss"
+                                                           : "yyyy-mm-dd HH:MM:ss";
+    const QString pattern = format.isEmpty() ? QString::fromLatin1(fallback) : format;
+    const QString qt = RF_DTFormatPDF2QT(pattern);
+    if (type == QLatin1String("date"))
+      fits = QDate::fromString(text, qt).isValid();
+    else if (type == QLatin1String("time"))
+      fits = QTime::fromString(text, qt).isValid();
+    else
+      fits = QDateTime::fromString(text, qt).isValid();
+    wanted = QObject::tr("a %1 written as %2").arg(type, pattern);
+  }
+  const int length = def->m_Length.GetInteger();
+  if (fits && length > 0 && text.size() > length) {
+    fits = false;
+    wanted = QObject::tr("at most %1 characters long").arg(length);
+  }
+  if (!fits && why) *why = QObject::tr("\"%1\" is not %2").arg(text, wanted);
+  return fits;
+}
+
+int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document, QStringList* refused) {
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!config || !document) return 0;
   CRF_InterForm* form = RF_GetInterForm(document, 1);
@@ -513,6 +562,16 @@ int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document) {
     CRF_DataSpec* def = dsName.IsEmpty() ? nullptr : config->GetDataSpec(dsName.c_str());
     if (!def) def = config->GetDataSpec(fullName.c_str());
     if (!def) continue;
+    // A value the new type cannot hold is the designer's: the field stays
+    // as it is rather than lose it or hold it under a type it breaks.
+    QString why;
+    if ((field->GetType() == pdf_form_field::Text ||
+         field->GetType() == pdf_form_field::RichText) &&
+        !RF_ValueFitsDefinition(field->GetFieldValue(), def, &why)) {
+      if (refused)
+        *refused << QObject::tr("%1 keeps its value and its definition: %2").arg(Q(fullName), why);
+      continue;
+    }
     matched++;
     RF_ApplyOptions options;
     options.kind = RF_APPLY_SYNC;

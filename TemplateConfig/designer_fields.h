@@ -86,14 +86,24 @@ struct RF_TypeScripts {
   int scroll = 1, spellCheck = 1, fileSelect = 0;
 };
 RF_TypeScripts RF_ScriptsForDefinition(const CRF_DataSpec* def, int comb);
+// Applies the definition; what the designer typed stays: an empty
+// caption leaves the alternate name, an empty default the default value,
+// and a default goes into the value only where the value is empty.
 void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Widget* widget,
                               CRF_DataSpec* def, const RF_ApplyOptions& options);
+// Whether a text field's value can stand under the definition: an empty
+// value always; a date or time its pattern reads, a number for the number
+// types, within the length. False with `why` (the value and what it is not).
+bool RF_ValueFitsDefinition(const vx_wstring& value, const CRF_DataSpec* def, QString* why);
 
 // Neutral names in reading order, bindings and field scripts cleared;
 // locks and configuration entries follow. Nothing without a document.
 void ConfuseFields(CRF_Reader* reader, CRF_Document* document);
 // Re-applies the reader's definitions to the fields bound to one (or
-// named like one); the number of fields that matched.
-int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document);
+// named like one); the number of fields that matched. A text field whose
+// value does not fit its definition's type is left as it is, and
+// `refused` gets a line saying why.
+int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document,
+                         QStringList* refused = nullptr);
 
 #endif  // TEMPLATECONFIG_DESIGNER_FIELDS_H

@@ -200,4 +200,16 @@ void FieldTextEdit::focusOutEvent(QFocusEvent* event) {
   if (toPlainText() != m_FocusInText) emit FieldTextChanged(this, toPlainText());
 }
 
-void FieldTextEdit::keyPressEvent(QKeyEvent* event) { QTextEdit::keyPressEvent(event); }
+void FieldTextEdit::SetSingleLine(bool on) {
+  m_bSingleLine = on;
+  setTabChangesFocus(on);
+}
+
+void FieldTextEdit::keyPressEvent(QKeyEvent* event) {
+  // A line break or tab typed into one line would become part of the value.
+  if (m_bSingleLine && IsReturn(event)) {
+    clearFocus();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}

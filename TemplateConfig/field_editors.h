@@ -83,11 +83,14 @@ class FieldLineEdit : public QLineEdit {
   QString m_FocusInText;
 };
 
-// Return and Enter stay line breaks here.
+// Return and Enter stay line breaks here, unless the edit holds a single
+// line: then Return ends the edit and Tab moves on, as in a line edit.
 class FieldTextEdit : public QTextEdit {
   Q_OBJECT
  public:
   explicit FieldTextEdit(QWidget* parent = nullptr);
+  void SetSingleLine(bool on);
+  bool IsSingleLine() const { return m_bSingleLine; }
 
  signals:
   void FieldTextChanged(QObject* control, QString currentText);
@@ -99,6 +102,7 @@ class FieldTextEdit : public QTextEdit {
 
  private:
   QString m_FocusInText;
+  bool m_bSingleLine = false;
 };
 
 #endif  // TEMPLATECONFIG_FIELD_EDITORS_H

@@ -156,6 +156,27 @@ void ParseFormParams_ByUserData(const QMap<QString, QVariant>& entry, vx_wstring
   fillRule = W(entry.value(QStringLiteral("fill_rule")).toString());
 }
 
+namespace {
+
+// A refused edit is said where the person looks: red text, the reason as
+// the editor's tip, shown at once.
+void ShowRefusal(QWidget* editor, const QString& reason) {
+  editor->setToolTip(reason);
+  SetTextColour(editor, Qt::red);
+  if (editor->isVisible())
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), reason, editor);
+}
+
+}  // namespace
+
+bool RF_IsClosedChoice(pdf_form_field* field) {
+  // Bit 19 of a combo box's flags: the person may type a value of their own.
+  const uint32_t kComboEdit = 0x40000;
+  if (!field) return false;
+  if (field->GetType() == pdf_form_field::ListBox) return true;
+  return field->GetType() == pdf_form_field::ComboBox && !(field->GetFieldFlags() & kComboEdit);
+}
+
 int RF_IsFieldLockArrayEqual(vx_objectarray_tmpl<vx_wstring>& a,
                              vx_objectarray_tmpl<vx_wstring>& b) {
   if (a.GetSize() != b.GetSize()) return 0;
@@ -729,6 +750,11 @@ void VexoFieldPropertyWidget::SetPropertyWidgetEnable(bool enabled, bool editabl
     edit->clear();
     edit->setReadOnly(!editable);
   }
+  // A refusal belongs to the field it was said of.
+  if (m_pDefaultValueEdit) {
+    m_pDefaultValueEdit->setToolTip(QString());
+    SetComboTextColour(m_pDefaultValueEdit, false);
+  }
   for (QCheckBox* box : {m_pHideCheck, m_pReadOnlyCheck, m_pRichTextCheck, m_pCombCheck}) {
     if (box) box->setEnabled(editable);
   }
@@ -917,6 +943,10 @@ void VexoFieldPropertyWidget::SetSelectedControl(pdf_form_control* control) {
   int maxLen = field->GetMaxLen();
   setPropertyValue(MaxLenItem, maxLen < 1 ? QString() : QString::number(maxLen));
   setPropertyValue(FontSizeItem, QString::number(widget->GetFontSize(), 'g', 6));
+  // A choice's default value is one line: Return and Tab end it.
+  m_pDefaultValueEdit->SetSingleLine(
+      kind == pdf_form_field::RadioButton || kind == pdf_form_field::CheckBox ||
+      kind == pdf_form_field::ListBox || kind == pdf_form_field::ComboBox);
   vx_wstring defaultValue = field->GetFieldDefaultValue();
   if ((kind == pdf_form_field::RadioButton || kind == pdf_form_field::CheckBox) &&
       defaultValue == L"Off")
@@ -1142,6 +1172,25 @@ void VexoFieldPropertyWidget::on_orientationComboBox_currentIndexChanged(int ind
 void VexoFieldPropertyWidget::on_defaultValue_TextChanged(QObject*, QString text) {
   if (!CanWrite()) return;
   vx_wstring value = W(text);
+  pdf_form_field* choice = CurrentField();
+  // A list or a combo box the person cannot type into takes one of its
+  // own options, by value or by shown text; anything else is refused
+  // where the person looks, as the option value is.
+  if (choice && !text.isEmpty() && RF_IsClosedChoice(choice)) {
+    int option = -1;
+    for (int i = 0; i < choice->CountOptions() && option < 0; ++i)
+      if (Q(choice->GetOptionValue(i)) == text || Q(choice->GetOptionLabel(i)) == text) option = i;
+    if (option < 0) {
+      const QString reason =
+          tr("Not saved: \"%1\" is no option of the field; its default value stays \"%2\".")
+              .arg(text, Q(m_pWidget->GetWidgetDefaultValue()));
+      ShowRefusal(m_pDefaultValueEdit, reason);
+      return;
+    }
+    value = choice->GetOptionValue(option);
+  }
+  m_pDefaultValueEdit->setToolTip(QString());
+  SetComboTextColour(m_pDefaultValueEdit, false);
   if (value.Compare(m_pWidget->GetWidgetDefaultValue()) != 0) {
     m_pWidget->SetWidgetDefaultValue(value);
     MarkModified();
@@ -1327,13 +1376,7 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
                                    : field->GetFieldValue()));
     m_pOptionValueCombo->setToolTip(reason);
     m_pOptionValueCombo->TextColorChange();
-    if (!reason.isEmpty()) {
-      SetComboTextColour(m_pOptionValueCombo, true);
-      if (m_pOptionValueCombo->isVisible())
-        QToolTip::showText(
-            m_pOptionValueCombo->mapToGlobal(QPoint(0, m_pOptionValueCombo->height())), reason,
-            m_pOptionValueCombo);
-    }
+    if (!reason.isEmpty()) ShowRefusal(m_pOptionValueCombo, reason);
     return;
   }
   m_pOptionValueCombo->setToolTip(QString());

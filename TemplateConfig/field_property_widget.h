@@ -227,6 +227,9 @@ int ParseFormParams_ByWidget(CRF_Widget* widget, vx_wstring& formType, int& supp
 // The same members of one form class (missing ones give "" and 0).
 void ParseFormParams_ByUserData(const QMap<QString, QVariant>& entry, vx_wstring& formType,
                                 int& supportPeriod, int& supportSequence, vx_wstring& fillRule);
+// A list box, or a combo box without its edit flag: its value and default
+// value can only be one of its options.
+bool RF_IsClosedChoice(pdf_form_field* field);
 // 1 when both lists hold the same names in the same order.
 int RF_IsFieldLockArrayEqual(vx_objectarray_tmpl<vx_wstring>& a,
                              vx_objectarray_tmpl<vx_wstring>& b);

@@ -267,6 +267,13 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   QString FindAutoSaveVersion(const QString& url, const QString& md5, int unused,
                               QString& modifiedDataPath, QString& fileMD5);
   void BackupLocalAutoSaveVersion(const QString& url);
+  // This user's changes kept for older versions of the server file of
+  // `url` (set aside when the server's version changed) are offered, each
+  // in AskOlderVersion: saved in a file of their own, or left as they are
+  // (their records still go to the server's store).
+  void OfferOlderVersions(const QString& url);
+  // 1 save them in a file, anything else later.
+  virtual int AskOlderVersion(const QString& text);
   // Starts the upload of pending auto-save records; true when started.
   bool StartASRUpload();
   RF_AutoSaveRecordUploadThread* GetUploadThread() const { return m_pUploadThread; }

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -131,7 +133,6 @@ void VexoReader::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWe
     }
   } else {
     BackupLocalAutoSaveVersion(address);
-    StartASRUpload();
   }
   CRF_Document* doc =
       ShowURLDocument(open, address, bWebURL != 0, name, save, serverMD5, QString(), nullptr);
@@ -141,6 +142,12 @@ void VexoReader::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWe
   if (doc && open != temp) {
     doc->SetModified(1, 1);
     doc->m_bUserModified = 1;
+  }
+  if (copy.isEmpty()) {
+    // Work kept for an older version of this form is not set aside unsaid:
+    // offered once the server's version shows, before its upload starts.
+    if (doc) OfferOlderVersions(address);
+    StartASRUpload();
   }
 }
 
@@ -198,6 +205,55 @@ void VexoReader::BackupLocalAutoSaveVersion(const QString& url) {
   QString projectId, title, userId, fileId;
   RF_GetFileParams(app->m_URLFileParams.value(url), projectId, title, userId, fileId);
   if (!fileId.isEmpty()) RF_BackupLocalAutoSaveVersion(fileId);
+}
+
+void VexoReader::OfferOlderVersions(const QString& url) {
+  CRF_App* app = CRF_App::Get();
+  if (url.isEmpty() || !app) return;
+  QString projectId, title, userId, fileId;
+  RF_GetFileParams(app->m_URLFileParams.value(url), projectId, title, userId, fileId);
+  if (fileId.isEmpty()) return;
+  for (const QString& id : RF_ListAsideAutoSaveVersions(fileId)) {
+    const QString copy = RF_AsideVersionCopy(id, userId);
+    if (copy.isEmpty()) continue;
+    QString shown = RF_FindLastAutoSaveRecord(id).value(QStringLiteral("title")).toString();
+    if (shown.isEmpty()) shown = title;
+    const int answer = AskOlderVersion(
+        tr("Changes to %1 were kept on this computer on %2, for an older version of the form. "
+           "The server now has a newer version: it is the one open, without these changes.\n\n"
+           "Save the kept changes in a file of their own (to open and compare them), or leave "
+           "them for later? They are kept either way, and go to the server's store of kept "
+           "copies.")
+            .arg(shown,
+                 QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    RF_Log(RF_LOG_READER, "kept changes of an older version offered: %s",
+           answer == 1 ? "save as" : "later");
+    // The window shows one form at a time: the kept changes go into a file
+    // of the person's, never over the server's version on the screen.
+    if (answer != 1) continue;
+    QString target =
+        AskSaveFileName(QFileInfo(shown).completeBaseName() + tr(" (older version).pdf"));
+    if (target.isEmpty()) continue;
+    target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    const QByteArray data = RF_ReadAutoSaveCopy(copy);
+    if (data.isEmpty() || !ReplaceFile(target, data))
+      MessageBoxWarning(tr("Prompt"),
+                        tr("The kept changes could not be written to %1; they stay on this "
+                           "computer (%2).")
+                            .arg(target, QDir::toNativeSeparators(copy)),
+                        QMessageBox::Ok, QMessageBox::NoButton);
+  }
+}
+
+int VexoReader::AskOlderVersion(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, tr("Kept changes of an older version"), text,
+                  QMessageBox::NoButton, this);
+  QPushButton* saveAs = box.addButton(tr("&Save As..."), QMessageBox::AcceptRole);
+  QPushButton* later = box.addButton(tr("&Later"), QMessageBox::RejectRole);
+  box.setDefaultButton(saveAs);
+  box.setEscapeButton(later);
+  box.exec();
+  return box.clickedButton() == saveAs ? 1 : 0;
 }
 
 bool VexoReader::StartASRUpload() {

@@ -417,6 +417,73 @@ TEST(Sync, AppliesBoundAndNamedDefinitions) {
   EXPECT_FALSE(fields["free"].contains("/Tabrix"));
 }
 
+// A definition from the page never empties what the designer typed: no
+// caption keeps the tool tip, a caption becomes it; a value that fits the
+// new type stays; one that does not leaves the field as it was, with a
+// word (qpdf reads the saved file).
+TEST(Sync, ADefinitionKeepsTheTipAndTheValueOrRefusesWithAWord) {
+  struct row {
+    const char* name;
+    const char* definition;  // of "data_check_list", or of "ext_fields" (length, default)
+    bool extField;
+    const char* value;  // the field's /V ("" none)
+    const char* tip;    // /TU after
+    const char* after;  // /V after
+    const char* defaultValue;
+    bool applied;
+  } rows[] = {
+      {"no caption", R"({"name":"a.b.c","type":"string"})", false, "hello", "Tip C", "hello", "",
+       true},
+      {"a caption", R"({"name":"a.b.c","type":"string","cn_name":"CN"})", false, "hello", "CN",
+       "hello", "", true},
+      {"a date that fits", R"({"name":"a.b.c","type":"date","format":"yyyy-mm-dd"})", false,
+       "2024-01-31", "Tip C", "2024-01-31", "", true},
+      {"no date", R"({"name":"a.b.c","type":"date","cn_name":"CN"})", false, "hello", "Tip C",
+       "hello", "", false},
+      {"a date of another pattern", R"({"name":"a.b.c","type":"date","format":"dd/mm/yyyy"})",
+       false, "2024-01-31", "Tip C", "2024-01-31", "", false},
+      {"no number", R"({"name":"a.b.c","type":"integer"})", false, "12a", "Tip C", "12a", "",
+       false},
+      {"too long", R"({"name":"a.b.c","type":"string","length":"3"})", true, "hello", "Tip C",
+       "hello", "", false},
+      {"a default beside a value", R"({"name":"a.b.c","type":"string","default":"dflt"})", true,
+       "hello", "Tip C", "hello", "dflt", true},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    form f;
+    f.pages = {"/MediaBox [0 0 200 600]"};
+    std::string extra = "/TU (Tip C)";
+    if (*r.value) extra += std::string(" /V (") + r.value + ")";
+    f.fields = {{"a.b.c", "Tx", extra, {Box(0)}}};
+    rig rg(f, "keeps" + std::to_string(n++) + ".pdf");
+    ASSERT_NE(rg.d.doc, nullptr);
+    const QByteArray json = r.extField ? QByteArray("{\"ext_fields\":{\"x\":") + r.definition + "}}"
+                                       : QByteArray("{\"data_check_list\":[") + r.definition + "]}";
+    ASSERT_TRUE(CRF_DataSpecConfig::UpdateFromJson(&rg.d.reader, json));
+    QStringList refused;
+    EXPECT_EQ(r.applied ? 1 : 0, SyncFieldsByDataSpec(&rg.d.reader, rg.d.doc, &refused));
+    if (r.applied) {
+      EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    } else {
+      ASSERT_EQ(1, refused.size());
+      EXPECT_TRUE(refused[0].startsWith("a.b.c keeps its value and its definition: \"" +
+                                        QString::fromLatin1(r.value) + "\" is not"))
+          << refused[0].toStdString();
+    }
+    rg.d.Save();
+    QJsonObject field = rg.Fields()["a.b.c"];
+    EXPECT_EQ(QString("u:") + r.tip, field["/TU"].toString());
+    EXPECT_EQ(QString("u:") + r.after, field["/V"].toString());
+    if (*r.defaultValue)
+      EXPECT_EQ(QString("u:") + r.defaultValue, field["/DV"].toString());
+    else
+      EXPECT_FALSE(field.contains("/DV"));
+    EXPECT_EQ(r.applied, field.contains("/Tabrix")) << "bound or left as it was";
+  }
+}
+
 // ------------------------------------------------------------ replace
 
 struct replace_case {

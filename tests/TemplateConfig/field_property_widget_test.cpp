@@ -801,3 +801,89 @@ TEST(FieldPropertyPanel, ATypedOptionValueIsTakenOrRefusedVisibly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default value of a list, or of a combo box the person cannot type
+// into, is one of its options (by value or shown text); anything else is
+// refused in red with the reason and writes nothing, as the option value
+// is. Return and Tab end the edit there and never become part of it.
+TEST(FieldPropertyPanel, AClosedChoiceTakesOnlyOneOfItsOptionsAsDefault) {
+  designer d("closed_default.pdf");
+  ASSERT_NE(d.doc, nullptr);
+  d.panel->resize(400, 900);
+  d.panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.panel.get()));
+  QApplication::setActiveWindow(d.panel.get());
+  struct row {
+    const wchar_t* field;
+    int object;
+    const char* typed;
+    const char* stored;  // the /DV then in the saved file; null: refused
+  } rows[] = {
+      {L"cmb", 14, "Paris", nullptr},
+      {L"cmb", 14, "\n\t", nullptr},
+      {L"cmb", 14, "Male", "u:1"},
+      {L"cmb", 14, "2", "u:2"},
+      {L"lst", 13, "c", nullptr},
+      {L"lst", 13, "b", "u:b"},
+      {L"txt", 8, "anything", "u:anything"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    d.Select(r.field);
+    FieldTextEdit* edit = d.Editor<FieldTextEdit>(P::DefaultValueItem);
+    ASSERT_NE(edit, nullptr);
+    const QJsonObject before = d.Object(r.object);
+    const int modified = d.Modified();
+    Commit(edit, QString::fromUtf8(r.typed));
+    const bool red = edit->palette().color(QPalette::Text) == QColor(Qt::red);
+    d.Save();
+    const QJsonObject after = d.Object(r.object);
+    if (!r.stored) {
+      EXPECT_EQ(modified, d.Modified()) << "the refused text changed the field";
+      EXPECT_TRUE(red);
+      EXPECT_TRUE(edit->toolTip().startsWith("Not saved: \"" + QString::fromUtf8(r.typed) +
+                                             "\" is no option of the field"))
+          << edit->toolTip().toStdString();
+      EXPECT_EQ(before["/DV"], after["/DV"]);
+      EXPECT_EQ(before["/V"], after["/V"]);
+    } else {
+      EXPECT_FALSE(red);
+      EXPECT_TRUE(edit->toolTip().isEmpty()) << edit->toolTip().toStdString();
+      EXPECT_EQ(QString(r.stored), after["/DV"].toString());
+    }
+  }
+  // A refusal belongs to its field: the next selection shows none.
+  d.Select(L"cmb");
+  FieldTextEdit* edit = d.Editor<FieldTextEdit>(P::DefaultValueItem);
+  Commit(edit, QStringLiteral("Paris"));
+  d.Select(L"txt");
+  EXPECT_TRUE(edit->toolTip().isEmpty());
+  EXPECT_NE(edit->palette().color(QPalette::Text), QColor(Qt::red));
+
+  // Keys: on a choice Return ends the edit and Tab moves on; a text
+  // field's default value still takes line breaks.
+  for (const wchar_t* field : {L"cmb", L"txt"}) {
+    d.Select(field);
+    edit = d.Editor<FieldTextEdit>(P::DefaultValueItem);
+    const bool choice = std::wstring(field) == L"cmb";
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 10000));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Male"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(choice ? QString("Male") : QString("Male\n"), edit->toPlainText());
+    EXPECT_EQ(!choice, edit->hasFocus());
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 10000));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(!choice, edit->hasFocus());
+    EXPECT_FALSE(edit->toPlainText().contains('\t') && choice);
+    edit->clearFocus();
+  }
+  d.Save();
+  EXPECT_EQ("u:1", Str(d.Object(14)["/DV"]));
+}
+
+}  // namespace

@@ -151,6 +151,18 @@ TEST(ConfigPageObject, EmptyAddressesDownloadNothingAndSignalNothing) {
   EXPECT_EQ(rig.config->GetExtraDocumentScript(), QString());
 }
 
+// What the designer must tell the person reaches the page as a signal
+// with its text (a refused save, a failed transfer).
+TEST(ConfigPageObject, TheWarningEventReachesThePageWithItsText) {
+  config_rig rig;
+  QSignalSpy warned(rig.config.get(), &TemplateConfigActiveX::warningMessageBox);
+  QSignalSpy modified(rig.config.get(), &TemplateConfigActiveX::isModifiedChanged);
+  rig.Window()->ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << "why");
+  ASSERT_EQ(warned.count(), 1);
+  EXPECT_EQ(warned.at(0).at(0).toString(), QStringLiteral("why"));
+  EXPECT_EQ(modified.count(), 0);
+}
+
 TEST(ConfigPageObject, GeometryScalesByThePageZoom) {
   config_rig rig;
   static std::vector<int> placed;

@@ -58,6 +58,12 @@ class test_window : public TemplateConfig {
     asked.push_back(("save " + caption + " | " + folder + " | " + filter).toStdString());
     return NextPath();
   }
+  // "choice <title>: <text> [<button>|...]"; the answer is the button's index.
+  int AskChoice(const QString& title, const QString& text, const QStringList& buttons) override {
+    boxes.push_back(
+        ("choice " + title + ": " + text + " [" + buttons.join('|') + "]").toStdString());
+    return Next(-1);
+  }
   int RunDialog(QDialog* dialog) override {
     dialogs.push_back(dialog->metaObject()->className());
     return 0;

@@ -297,3 +297,213 @@ TEST_F(KeepTest, ClosingWithoutASaveAddressSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kept changes of a template whose server version changed since: the new
+// version opens, and the kept changes are offered, never laid over it nor
+// set aside unsaid: opened as a template of their own, saved in a file, or
+// left for a later open, which offers them again.
+TEST_F(KeepTest, KeptChangesOfAnOlderVersionAreOfferedUntilTheyAreSavedOrOpened) {
+  enum { kOpen = 0, kSaveAs = 1, kLater = 2 };
+  struct row {
+    const char* name;
+    std::deque<int> answers;  // one open after another, each a new start
+    bool savedAs;             // the last answer saved them in a file
+  } rows[] = {
+      {"later, later, then opened", {kLater, kLater, kOpen}, false},
+      {"Escape is later, then saved in a file", {-1, kSaveAs}, true},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string tag = std::to_string(n++);
+    server.Stop();
+    const std::string served = Template("served" + tag + ".pdf", 0, false);
+    Serve(served);
+    ASSERT_TRUE(OpenFromServer());
+    ASSERT_EQ(1, Rename(Active()));
+    EXPECT_EQ(1, RF_RescueOpenDocuments("a test end"));
+    // The server now has another version of the template at its address.
+    ASSERT_EQ(0, tcfix::RunTool("mv '" + Template("newer.pdf", 1, false) + "' '" + served + "'"));
+    const std::string saved = vxtest::ScratchDir() + "/older" + tag + ".pdf";
+    QFile::remove(QString::fromStdString(saved));
+    CRF_Document* older = nullptr;
+    for (size_t i = 0; i < r.answers.size(); ++i) {
+      SCOPED_TRACE(i);
+      Restart();
+      window->answers = {r.answers[i]};
+      if (r.answers[i] == kSaveAs) window->paths = {QString::fromStdString(saved)};
+      ASSERT_TRUE(OpenFromServer());
+      ASSERT_EQ(1u, window->boxes.size()) << "nothing was offered";
+      EXPECT_EQ(0u, window->boxes[0].rfind("choice Kept changes of an older version: Changes to "
+                                           "form.pdf that were not uploaded were kept",
+                                           0))
+          << window->boxes[0];
+      EXPECT_NE(std::string::npos, window->boxes[0].find("[&Open Them|&Save As...|&Later]"))
+          << window->boxes[0];
+      // The server's version is there as it is.
+      CRF_Document* current = nullptr;
+      for (int d = 0; d < window->CountDocuments(); ++d)
+        if (!window->GetDocument(d)->m_wsSourceURL.IsEmpty()) current = window->GetDocument(d);
+      ASSERT_TRUE(current);
+      EXPECT_FALSE(current->IsModified());
+      EXPECT_TRUE(RF_GetInterForm(current, 1)->GetField(L"f0"));
+      EXPECT_TRUE(RF_GetInterForm(current, 1)->GetField(L"txt"));
+      const bool last = i + 1 == r.answers.size();
+      EXPECT_EQ(last && r.answers[i] == kOpen ? 2 : 1, window->CountDocuments());
+      if (!last) {
+        EXPECT_EQ(1, RF_ListAsideAutoSaveVersions(FileId()).size()) << "not kept for later";
+        continue;
+      }
+      if (r.answers[i] == kOpen) older = Active();
+    }
+    if (r.savedAs) {
+      // The whole kept copy, and it is no longer offered.
+      EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + saved + "' >/dev/null"));
+      EXPECT_TRUE(QpdfNames(saved).contains(QStringLiteral("renamed"))) << saved;
+      EXPECT_TRUE(RF_ListAsideAutoSaveVersions(FileId()).isEmpty());
+    } else {
+      // A template of its own with the changes, unsaved, without an address:
+      // its save asks for a file, never goes over the server's version.
+      ASSERT_TRUE(older);
+      EXPECT_TRUE(older->m_wsSourceURL.IsEmpty());
+      EXPECT_TRUE(older->IsModified());
+      EXPECT_EQ(QString("form.pdf (older version)*"), Title(older));
+      EXPECT_TRUE(RF_GetInterForm(older, 1)->GetField(L"renamed"));
+      EXPECT_EQ(1, RF_ListAsideAutoSaveVersions(FileId()).size()) << "gone before it was saved";
+      window->paths = {QString::fromStdString(saved)};
+      ASSERT_TRUE(window->Save());
+      EXPECT_TRUE(QpdfNames(saved).contains(QStringLiteral("renamed"))) << saved;
+      ASSERT_TRUE(window->Close(older));
+      EXPECT_TRUE(RF_ListAsideAutoSaveVersions(FileId()).isEmpty());
+    }
+    // Settled: the next open asks nothing.
+    Restart();
+    ASSERT_TRUE(OpenFromServer());
+    EXPECT_TRUE(window->boxes.empty()) << window->boxes[0];
+    EXPECT_EQ(1, window->CountDocuments());
+    Restart();
+  }
+}
+
+// A kept copy that cannot be written where the person chose stays and is
+// offered again.
+TEST_F(KeepTest, AnOlderVersionThatCouldNotBeSavedIsOfferedAgain) {
+  const std::string served = Template("versions.pdf", 0, false);
+  Serve(served);
+  ASSERT_TRUE(OpenFromServer());
+  ASSERT_EQ(1, Rename(Active()));
+  EXPECT_EQ(1, RF_RescueOpenDocuments("a test end"));
+  ASSERT_EQ(0, tcfix::RunTool("mv '" + Template("newer.pdf", 1, false) + "' '" + served + "'"));
+  m_pApp->m_bEmbedded = 1;
+  for (const QString& path : {QString(), QStringLiteral("/nonexistent-folder/older.pdf")}) {
+    SCOPED_TRACE(path.toStdString());
+    Restart();
+    events.clear();
+    window->answers = {1};
+    window->paths = {path};
+    ASSERT_TRUE(OpenFromServer());
+    ASSERT_EQ(1u, window->boxes.size());
+    EXPECT_EQ(1, RF_ListAsideAutoSaveVersions(FileId()).size());
+    // A file that could not be written is said so; no file chosen is no
+    // failure.
+    EXPECT_EQ(path.isEmpty() ? 0 : 1, Count("warningMessageBox"));
+  }
+  m_pApp->m_bEmbedded = 0;
+  Restart();
+  window->answers = {2};
+  ASSERT_TRUE(OpenFromServer());
+  EXPECT_EQ(1u, window->boxes.size()) << "no longer offered";
+}
+
+// A save that another program's change to the file refused writes nothing
+// and says so: the page hears why, and the person is asked as the reader
+// window asks (Save As, Reload, Cancel).
+TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
+  enum { kSaveAs = 0, kReload = 1, kCancel = 2 };
+  struct row {
+    const char* name;
+    std::deque<int> answers;
+    const char* elsewhere;  // the file Save As names ("" the changed file itself)
+    bool saved;
+  } rows[] = {
+      {"cancel", {kCancel}, nullptr, false},
+      {"Escape", {-1}, nullptr, false},
+      {"save as", {kSaveAs}, "elsewhere.pdf", true},
+      {"save as over the changed file", {kSaveAs}, "", false},
+      {"save as, no file chosen", {kSaveAs}, nullptr, false},
+      {"reload", {kReload}, nullptr, false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string tag = std::to_string(n++);
+    const std::string file = Template("mine" + tag + ".pdf", 0, false);
+    const QString path = QString::fromStdString(file);
+    ASSERT_TRUE(Open(file));
+    CRF_Document* doc = Active();
+    const quint64 serial = doc->GetSerial();
+    ASSERT_EQ(1, Rename(doc));
+    // Kept meanwhile, as a changed template is.
+    window->KeepCheck();
+    m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "1");
+    ASSERT_TRUE(tcfix::WaitFor(
+        [&] { return !RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty(); }, 20000));
+    m_pApp->GetSetting()->SetUTF8String("app.autosave.interval", "15");
+    // Another program writes its own version of the file.
+    const std::string theirs = Template("theirs" + tag + ".pdf", 2, false);
+    ASSERT_EQ(0, tcfix::RunTool("cp '" + theirs + "' '" + file + ".new' && mv '" + file +
+                                ".new' '" + file + "'"));
+    events.clear();
+    window->boxes.clear();
+    window->answers = r.answers;
+    const std::string elsewhere =
+        r.elsewhere ? (*r.elsewhere ? vxtest::ScratchDir() + "/" + r.elsewhere : file) : "";
+    window->paths = {QString::fromStdString(elsewhere)};
+    EXPECT_EQ(r.saved, window->Save() != 0);
+    ASSERT_GE(window->boxes.size(), 1u);
+    EXPECT_EQ(0u, window->boxes[0].rfind("choice The file changed on disk: mine" + tag +
+                                             ".pdf was changed on disk since it was opened",
+                                         0))
+        << window->boxes[0];
+    EXPECT_NE(std::string::npos, window->boxes[0].find("[&Save As...|&Reload|Cancel]"));
+    // The page hears it first, with the reason.
+    ASSERT_GE(Count("warningMessageBox"), 1);
+    EXPECT_EQ("mine" + tag +
+                  ".pdf was not saved: another program changed it on disk since it was opened, "
+                  "and nothing was written over it.",
+              events[0].args.value(0).toStdString());
+    // The other program's file is never written over.
+    EXPECT_EQ(0, tcfix::RunTool("cmp -s '" + theirs + "' '" + file + "'"));
+    if (r.saved) {
+      EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + elsewhere + "' >/dev/null"));
+      EXPECT_TRUE(QpdfNames(elsewhere).contains(QStringLiteral("renamed")));
+      EXPECT_EQ(QString::fromStdString(elsewhere),
+                QDir::fromNativeSeparators(RF_VXWS2QString(Active()->GetFilePath().c_str())));
+      EXPECT_FALSE(Active()->IsModified());
+      EXPECT_EQ(QString("elsewhere.pdf"), Title(Active()));
+    } else if (r.answers.front() == kReload) {
+      // Once the save is over: the file as it is now, in the frame, and
+      // the changes the person gave up are not offered back.
+      // A new document (perhaps where the old one was in memory).
+      ASSERT_TRUE(
+          tcfix::WaitFor([&] { return Active() && Active()->GetSerial() != serial; }, 10000));
+      EXPECT_EQ(1, window->CountDocuments());
+      EXPECT_FALSE(Active()->IsModified());
+      EXPECT_TRUE(RF_GetInterForm(Active(), 1)->GetField(L"f1")) << "not the file as it is now";
+      EXPECT_EQ(1u, window->boxes.size()) << window->boxes.back();
+      EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
+    } else {
+      EXPECT_EQ(doc, Active());
+      EXPECT_TRUE(doc->IsModified()) << "the changes went";
+      EXPECT_TRUE(RF_GetInterForm(doc, 1)->GetField(L"renamed"));
+    }
+    CRF_Document* left = Active();
+    left->SetModified(0, 0);
+    left->m_bNoPromptOnClose = 1;
+    ASSERT_TRUE(window->Close(left));
+  }
+}
+
+}  // namespace

@@ -11,10 +11,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 
 #include "framework/base/rf_app_services.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
+#include "framework/base/rf_scramble.h"
 #include "framework/base/rf_sqlite_engine.h"
 
 namespace {
@@ -257,6 +260,50 @@ QString RF_BackupLocalAutoSaveVersion(const QString& fileId) {
     return QString();
   }
   return newId;
+}
+
+QStringList RF_ListAsideAutoSaveVersions(const QString& fileId) {
+  QStringList ids;
+  if (!RF_IsValidAutoSaveFileID(fileId)) return ids;
+  QSqlDatabase db = AutoSaveDb();
+  if (!db.isOpen()) return ids;
+  const QString prefix = fileId + QLatin1Char('.');
+  QSqlQuery query(db);
+  // By prefix, never LIKE: "_" and "." may stand in a file id.
+  query.prepare(
+      QStringLiteral("SELECT DISTINCT file_id FROM auto_save_record WHERE "
+                     "substr(file_id, 1, ?) = ?"));
+  query.addBindValue(prefix.size());
+  query.addBindValue(prefix);
+  if (!Exec(query)) return ids;
+  static const QRegularExpression kStamp(QStringLiteral("^[0-9]{17}$"));
+  while (query.next()) {
+    const QString id = query.value(0).toString();
+    if (kStamp.match(id.mid(prefix.size())).hasMatch()) ids << id;
+  }
+  // The stamps are fixed-width: text order is time order.
+  std::sort(ids.begin(), ids.end(), std::greater<QString>());
+  return ids;
+}
+
+QString RF_AsideVersionCopy(const QString& asideId, const QString& userId) {
+  const RF_AutoSaveRecord record = RF_FindLastAutoSaveRecord(asideId);
+  if (record.isEmpty() || record.value(QStringLiteral("user_id")).toString() != userId)
+    return QString();
+  const QString folder = RF_GetAutoSaveFolder(asideId);
+  const QString name = record.value(QStringLiteral("file_name")).toString();
+  // Names come from the store; a path in them would leave the folder.
+  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+      name.contains(QLatin1Char('\\')))
+    return QString();
+  const QString copy = folder + QLatin1Char('/') + name;
+  return QFileInfo(copy).isFile() ? copy : QString();
+}
+
+QByteArray RF_ReadAutoSaveCopy(const QString& copy) {
+  QByteArray data = RF_GetFileData(copy);
+  if (copy.endsWith(QLatin1String(".pdf.enc"))) data = RF_BackupDecrypt(data);
+  return data;
 }
 
 bool RF_IsSameAutoSaveDirectory(const QString& jsonPath, const QString& md5, const QString& userId,

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -57,7 +58,7 @@ std::string Template(const std::string& file) {
   f.pages = {"/MediaBox [0 0 300 300]"};
   f.fields = {
       {"name", "Tx", "", {formbuild::W(0, 20, 240, 200, 270)}},
-      {"visit", "Tx", "", {formbuild::W(0, 20, 180, 200, 210)}},
+      {"visit", "Tx", "/TU (Visit tip) /V (hello)", {formbuild::W(0, 20, 180, 200, 210)}},
       {"chk", "Btn", "", {formbuild::W(0, 20, 120, 50, 150, "Yes")}},
       {"mark", "Btn", "", {formbuild::W(0, 150, 120, 180, 150, "A")}},
       {"site", "Ch", "/Ff 131072 /Opt [(1) (2)] /V (2)", {formbuild::W(0, 210, 240, 290, 270)}},
@@ -286,6 +287,17 @@ class DesignerPage : public ::testing::Test {
     return lines;
   }
 
+  // Save As from the tool bar, into a file of the user's, named in the
+  // file dialog.
+  void SaveAsFromToolBar(const QString& target) {
+    QFile::remove(target);
+    file_answer answer(target);
+    ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
+    QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  }
+
   QToolButton* ToolButton(QAction* action) const {
     return qobject_cast<QToolButton*>(Window()->toolBar->widgetForAction(action));
   }
@@ -332,12 +344,7 @@ TEST_F(DesignerPage, SelectedFieldCanBeEditedAndSaved) {
 
   // Save As from the tool bar, into a file of the user's.
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/saved.pdf";
-  QFile::remove(target);
-  file_answer answer(target);
-  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
-  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
   QString alternate;
   for (const QJsonValue& f : fields)
@@ -474,12 +481,7 @@ TEST_F(DesignerPage, TypedOptionValueIsRefusedVisiblyAndChangesNothing) {
   EXPECT_EQ(WidgetOf("sex", 1)->GetWidgetExportValue(), vx_wstring(L"2"));
 
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/typed.pdf";
-  QFile::remove(target);
-  file_answer answer(target);
-  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
-  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
   // qpdf reads the saved file: the check box's on state is still "A"; the
   // combo box keeps its value.
   const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
@@ -509,6 +511,85 @@ TEST_F(DesignerPage, TypedOptionValueIsRefusedVisiblyAndChangesNothing) {
     }
   }
   EXPECT_TRUE(sawMark && sawSite) << QJsonDocument(fields).toJson().constData();
+}
+
+// What the designer typed survives the page and the keyboard. A data
+// definition the page hands in keeps the field's tool tip when it has no
+// caption, and one whose type the field's value does not fit is refused,
+// the page told why; a default value typed for a combo box that takes no
+// typing must be one of its options (refused in red otherwise), and
+// Return and Tab never become part of it. qpdf reads the saved file.
+TEST_F(DesignerPage, DefinitionsAndTypedDefaultsKeepWhatTheDesignerTyped) {
+  ASSERT_TRUE(vxtest::RequireTool("xdotool"));
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  QSignalSpy warned(page, &TemplateConfigActiveX::warningMessageBox);
+  ASSERT_TRUE(PageCall(page, "ImportDataSpec",
+                       QStringLiteral(R"({"data_check_list":[{"name":"visit","type":"date"}]})"))
+                  .toBool());
+  ASSERT_EQ(warned.count(), 1) << "the page was not told";
+  const QString said = warned.at(0).at(0).toString();
+  EXPECT_TRUE(
+      said.contains(QStringLiteral("visit keeps its value and its definition: \"hello\" "
+                                   "is not a date")))
+      << said.toStdString();
+  ASSERT_TRUE(PageCall(page, "ImportDataSpec",
+                       QStringLiteral(R"({"data_check_list":[{"name":"visit","type":"string"}]})"))
+                  .toBool());
+  EXPECT_EQ(warned.count(), 1) << warned.last().at(0).toString().toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(ClickInList("site"));
+  ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("site")); }, 10000))
+      << Editable("site").message();
+  FieldTextEdit* value =
+      qobject_cast<FieldTextEdit*>(Panel()->GetPropertyEditor(Props::DefaultValueItem));
+  ASSERT_TRUE(value);
+  // Typed on the display's keyboard: Return after the text, then Tab.
+  auto type = [&](const char* text, const char* end) -> ::testing::AssertionResult {
+    QTest::mouseClick(value->viewport(), Qt::LeftButton);
+    if (!QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000))
+      return ::testing::AssertionFailure() << "no focus";
+    QWidget* top = value->window();
+    top->activateWindow();
+    if (!QTest::qWaitForWindowActive(top, 30000)) return ::testing::AssertionFailure() << "window";
+    value->selectAll();
+    if (!Xdotool({"type", "--delay", "10", text})) return ::testing::AssertionFailure() << "type";
+    if (!QTest::qWaitFor([&]() { return value->toPlainText() == QString::fromLatin1(text); },
+                         30000))
+      return ::testing::AssertionFailure() << value->toPlainText().toStdString();
+    if (!Xdotool({"key", "--clearmodifiers", end})) return ::testing::AssertionFailure() << end;
+    // Either key ends the edit: the box lets the focus go.
+    if (!QTest::qWaitFor([&]() { return !value->hasFocus(); }, 30000))
+      return ::testing::AssertionFailure() << end << " did not end the edit";
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(type("Paris", "Return"));
+  EXPECT_EQ(value->toPlainText(), QStringLiteral("Paris"));
+  EXPECT_EQ(value->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_TRUE(value->toolTip().startsWith(QStringLiteral("Not saved: \"Paris\" is no option")))
+      << value->toolTip().toStdString();
+  EXPECT_TRUE(WidgetOf("site")->GetWidgetDefaultValue().IsEmpty());
+  ASSERT_TRUE(type("1", "Tab"));
+  EXPECT_EQ(value->toPlainText(), QStringLiteral("1"));
+  EXPECT_NE(value->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(WidgetOf("site")->GetWidgetDefaultValue(), vx_wstring(L"1"));
+
+  const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/kept.pdf";
+  ASSERT_NO_FATAL_FAILURE(SaveAsFromToolBar(target));
+  const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
+  bool sawVisit = false, sawSite = false;
+  for (const QJsonValue& f : fields) {
+    const QJsonObject o = f.toObject();
+    if (o["fullname"].toString() == "visit") {
+      sawVisit = true;
+      EXPECT_EQ(o["alternativename"].toString(), QStringLiteral("Visit tip"));
+      EXPECT_EQ(o["value"].toString(), QStringLiteral("u:hello"));
+    } else if (o["fullname"].toString() == "site") {
+      sawSite = true;
+      EXPECT_EQ(o["defaultvalue"].toString(), QStringLiteral("u:1"))
+          << QJsonDocument(o).toJson().constData();
+    }
+  }
+  EXPECT_TRUE(sawVisit && sawSite) << QJsonDocument(fields).toJson().constData();
 }
 
 // The page's extra document script comes from the trial's server over

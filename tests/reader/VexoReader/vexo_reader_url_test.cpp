@@ -41,7 +41,12 @@ class url_window : public recording_window {
   void ShowUploadInformation(const QString& title, const QString& text) override {
     log.push_back("information " + title.toStdString() + "|" + text.toStdString());
   }
+  int AskOlderVersion(const QString& text) override {
+    log.push_back("older " + text.toStdString());
+    return older_answer;
+  }
   bool take_server_version = false;
+  int older_answer = 0;
 };
 
 std::string Bytes(const std::string& path) {
@@ -378,6 +383,78 @@ TEST(VexoReaderURL, RestoreTheSameUsersCopyOfTheSameServerFile) {
     } else {
       nettest::Pump(200);
       EXPECT_TRUE(s.Requests("/asr").isEmpty());
+    }
+    if (s.window->GetUploadThread()) s.window->GetUploadThread()->wait(10000);
+  }
+}
+
+// This user's changes kept for an older version of the server file are
+// offered once the new version shows: saved in a file of their own (the
+// whole copy, decrypted) or left; another user's are never shown. Their
+// records stay either way, for the server's store; the server's version
+// stays the form on the screen.
+TEST(VexoReaderURL, KeptChangesOfAnOlderVersionAreOffered) {
+  struct row {
+    const char* what;
+    int answer;  // 1 save as, 0 later
+  } rows[] = {{"later", 0}, {"saved in a file", 1}, {"save as, no file chosen", 1}};
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    url_scope s;
+    const std::string tag = std::to_string(n++);
+    const std::string form = ServerForm("older_server_" + tag + ".pdf");
+    const std::string local = ServerForm("older_local_" + tag + ".pdf", "/V (older work)");
+    ASSERT_TRUE(s.Serve({{"/form.pdf", FileAnswer(form)}}));
+    const QString url = s.server.Url("/form.pdf");
+    const QString id = "OLD" + QString::fromStdString(tag);
+    s.window->m_FileParams = QString::fromUtf8(QJsonDocument(QJsonObject{{"file_id", id},
+                                                                         {"user_id", "u1"},
+                                                                         {"project_id", "p1"},
+                                                                         {"title", "Visit 1.pdf"},
+                                                                         {"file_url", url}})
+                                                   .toJson());
+    // Set aside earlier: this user's encrypted copy, and another user's.
+    for (const char* user : {"u1", "u2"}) {
+      const QString aside =
+          id + (user == std::string("u1") ? ".20260101000000000" : ".20260102000000000");
+      const QString folder = RF_GetAutoSaveFolder(aside);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      QFile out(folder + "/20260101000000000.pdf.enc");
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(RF_BackupEncrypt(QByteArray::fromStdString(Bytes(local))));
+      out.close();
+      ASSERT_GE(RF_AddAutoSaveRecord({{"file_id", aside},
+                                      {"file_name", "20260101000000000.pdf.enc"},
+                                      {"file_url", url},
+                                      {"user_id", user},
+                                      {"project_id", "p1"},
+                                      {"title", "Visit 1.pdf"}}),
+                0);
+    }
+    const std::string saved = vxtest::ScratchDir() + "/older.pdf";
+    if (n != 3) s.window->save_as = QString::fromStdString(saved);
+    s.window->older_answer = r.answer;
+    ASSERT_TRUE(s.window->OpenURL(RF_QString2VXWS(url), vx_wstring()));
+    ASSERT_TRUE(s.WaitFor("documentReady"));
+    Flush();
+    int offers = 0;
+    for (const std::string& line : s.window->log)
+      if (line.rfind("older ", 0) == 0) {
+        offers++;
+        EXPECT_EQ(0u, line.rfind("older Changes to Visit 1.pdf were kept on this computer on ", 0))
+            << line;
+      }
+    EXPECT_EQ(1, offers) << "this user's copy alone";
+    EXPECT_EQ(2, RF_ListAsideAutoSaveVersions(id).size()) << "the records stay for the server";
+    EXPECT_EQ(1, s.window->GetMdiArea()->subWindowList().size());
+    EXPECT_EQ(s.DocBytes(), Bytes(form)) << "the server's version is the form shown";
+    if (r.answer == 1 && !s.window->save_as.isEmpty()) {
+      EXPECT_EQ(Bytes(saved), Bytes(local));
+      EXPECT_NE(std::string::npos, Shell("qpdf --json --json-key=acroform '" + saved + "'")
+                                       .find("\"value\": \"u:older work\""));
+    } else {
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(saved)));
     }
     if (s.window->GetUploadThread()) s.window->GetUploadThread()->wait(10000);
   }

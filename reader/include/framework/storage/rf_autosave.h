@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Record status.
@@ -57,6 +58,16 @@ bool RF_ClearAutoSaveRecordsByFiledID(const QString& fileId);
 // uploaded. The new id, or empty when there was nothing to move or the
 // move failed (then nothing changed).
 QString RF_BackupLocalAutoSaveVersion(const QString& fileId);
+// The ids RF_BackupLocalAutoSaveVersion gave earlier versions of the file
+// id ("<file id>.<yyyyMMddhhmmsszzz>") that still have a record, newest
+// first: work on an older version of the file, to be offered again.
+QStringList RF_ListAsideAutoSaveVersions(const QString& fileId);
+// The newest copy kept under the set-aside id when it is `userId`'s work
+// and on disk; empty otherwise (another user's work is never shown).
+QString RF_AsideVersionCopy(const QString& asideId, const QString& userId);
+// A kept copy's bytes, decrypted when it was kept encrypted (".pdf.enc");
+// empty when it cannot be read.
+QByteArray RF_ReadAutoSaveCopy(const QString& copy);
 // Reads the folder's "file_params.json": `out` gets its "file_md5" and
 // sameUser whether its "user_id" equals userId. True when both the MD5
 // and the user match.

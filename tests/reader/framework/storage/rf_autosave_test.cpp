@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/base/rf_file.h"
+#include "framework/base/rf_scramble.h"
 #include "framework/base/rf_sqlite_engine.h"
 #include "framework/reader/rf_app.h"
 #include "framework/storage/rf_autosave.h"
@@ -247,6 +248,70 @@ TEST_F(AutoSaveStoreTest, BackupLocalVersionMovesFolderAndRecords) {
   EXPECT_EQ(newId, list[0].value("file_id").toString());
   // Nothing left under the old id: nothing to move.
   EXPECT_TRUE(RF_BackupLocalAutoSaveVersion(QStringLiteral("f1")).isEmpty());
+}
+
+// Work set aside for another version stays findable by the file id it
+// came from, newest first; ids that only look alike are not its.
+TEST_F(AutoSaveStoreTest, AsideVersionsAreListedByTheirFileId) {
+  for (const char* id :
+       {"a_b.20250101000000000", "a_b.20260101000000000", "a_b", "aXb.20270101000000000",
+        "a_b.2026", "a_b.20260101000000000.20270101000000000", "a_bc.20270101000000000"})
+    ASSERT_GT(RF_AddAutoSaveRecord(Row(id, "20260101000000000.pdf")), 0) << id;
+  // Two copies of one aside version: listed once.
+  ASSERT_GT(RF_AddAutoSaveRecord(Row("a_b.20260101000000000", "20260101000000001.pdf")), 0);
+  EXPECT_EQ(QStringList({"a_b.20260101000000000", "a_b.20250101000000000"}),
+            RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")));
+  EXPECT_TRUE(RF_ListAsideAutoSaveVersions(QStringLiteral("none")).isEmpty());
+  EXPECT_TRUE(RF_ListAsideAutoSaveVersions(QStringLiteral("../a_b")).isEmpty());
+  // Moving one aside makes it listed; clearing it takes it off the list.
+  const QString moved = RF_BackupLocalAutoSaveVersion(QStringLiteral("a_b"));
+  ASSERT_FALSE(moved.isEmpty());
+  EXPECT_EQ(moved, RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")).value(0));
+  ASSERT_TRUE(RF_ClearAutoSaveRecordsByFiledID(moved));
+  EXPECT_EQ(2, RF_ListAsideAutoSaveVersions(QStringLiteral("a_b")).size());
+}
+
+// The copy of a set-aside version is its user's alone, named inside its
+// folder and on disk; an encrypted one reads decrypted.
+TEST_F(AutoSaveStoreTest, AsideVersionCopyIsItsUsersAndReadsWhole) {
+  struct Case {
+    const char* id;
+    const char* name;  // the record's file name
+    const char* user;  // the record's user
+    bool onDisk;
+    bool encrypted;
+    bool found;  // for user "u1"
+  } cases[] = {{"v.20260101000000001", "20260101000000000.pdf", "u1", true, false, true},
+               {"v.20260101000000002", "20260101000000000.pdf.enc", "u1", true, true, true},
+               {"v.20260101000000003", "20260101000000000.pdf", "u2", true, false, false},
+               {"v.20260101000000004", "20260101000000000.pdf", "u1", false, false, false},
+               {"v.20260101000000005", "../20260101000000000.pdf", "u1", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString folder = RF_GetAutoSaveFolder(c.id);
+    const QByteArray data("%PDF-1.7 kept");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (c.onDisk)
+      ASSERT_TRUE(WriteFile(folder + "/" + c.name, c.encrypted ? RF_BackupEncrypt(data) : data));
+    RF_AutoSaveRecord row = Row(c.id, c.name, QStringLiteral("p1"), QString::fromLatin1(c.user));
+    QSqlDatabase db = m_pApp->GetAutoSaveSqliteEngine()->GetDatabase();
+    ASSERT_TRUE(RF_InitAutoSaveDatabase(db));
+    QSqlQuery query(db);
+    // A name with a path is refused by the store's own insert: written as
+    // another program might have left it.
+    if (QString(c.name).contains('/')) {
+      query.prepare("INSERT INTO auto_save_record (file_id, file_name, user_id) VALUES (?, ?, ?)");
+      query.addBindValue(c.id);
+      query.addBindValue(c.name);
+      query.addBindValue(c.user);
+      ASSERT_TRUE(query.exec());
+    } else {
+      ASSERT_GT(RF_AddAutoSaveRecord(row), 0);
+    }
+    const QString copy = RF_AsideVersionCopy(c.id, QStringLiteral("u1"));
+    EXPECT_EQ(c.found, !copy.isEmpty()) << copy.toStdString();
+    if (c.found) EXPECT_EQ(data, RF_ReadAutoSaveCopy(copy));
+  }
 }
 
 TEST_F(AutoSaveStoreTest, SameDirectoryNeedsMd5AndUser) {
