@@ -203,6 +203,9 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
     if (!(m.a > 0) || !(scale > 0) || fabsf(m.b) > 0.01f * scale || fabsf(m.c) > 0.01f * scale ||
         fabsf(m.a / scale - 1.0f) > 0.02f)
       return false;
+    // Text that clips other text shows what no glyph list says; a clip
+    // that cuts glyphs away is seen in each glyph's own pixels below.
+    if (!run->m_ClipPath.IsNull() && run->m_ClipPath.GetTextCount()) return false;
     int count = run->CountChars();
     if (count <= 0) continue;
     std::vector<float> positions(static_cast<size_t>(count) * 2);

@@ -1891,12 +1891,14 @@ bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b, int depth, valu
     // is: a loop of equal values is equal, and nothing else is assumed.
     if (std::find(proof.active.begin(), proof.active.end(), pair) != proof.active.end())
       return true;
+    // Every comparison a proof makes must hold for it to hold: a pair
+    // found equal once is equal whenever the whole proof is, and need not
+    // be compared again.
+    if (proof.proven.count(pair)) return true;
     proof.active.push_back(pair);
     bool same = SameValue(a->GetDirect(), b->GetDirect(), depth + 1, proof);
     proof.active.pop_back();
-    // Every comparison a proof makes must hold for it to hold: a pair
-    // found equal here is equal whenever the whole proof is.
-    if (same) proof.proven.push_back(pair);
+    if (same) proof.proven.insert(pair);
     return same;
   }
   if (refA || refB) {
@@ -1953,6 +1955,7 @@ bool CSG_ModifyDetector::SameStream(pdf_stream* x, pdf_stream* y, int depth, val
   auto entry = [](pdf_dictionary* d, const char* key) { return d ? d->GetElement(key) : nullptr; };
   value_proof chain;
   chain.active = proof.active;
+  chain.proven = proof.proven;
   chain.budget = proof.budget;
   bool sameChain = SameValue(entry(dx, "Filter"), entry(dy, "Filter"), depth + 1, chain) &&
                    SameValue(entry(dx, "DecodeParms"), entry(dy, "DecodeParms"), depth + 1, chain);
@@ -1960,7 +1963,7 @@ bool CSG_ModifyDetector::SameStream(pdf_stream* x, pdf_stream* y, int depth, val
   if (sameChain) {
     pdf_stream_acc rx, ry;
     if (rx.LoadAllData(x, TRUE) && ry.LoadAllData(y, TRUE) && same(rx, ry)) {
-      proof.proven.insert(proof.proven.end(), chain.proven.begin(), chain.proven.end());
+      proof.proven.insert(chain.proven.begin(), chain.proven.end());
       return true;
     }
   }

@@ -136,7 +136,7 @@ class CSG_ModifyDetector {
   // pairs it proved equal.
   struct value_proof {
     std::vector<std::pair<uint32_t, uint32_t>> active;
-    std::vector<std::pair<uint32_t, uint32_t>> proven;
+    std::set<std::pair<uint32_t, uint32_t>> proven;
     // Enough for any real object; a structure beyond it counts as changed.
     int budget = 200000;
   };

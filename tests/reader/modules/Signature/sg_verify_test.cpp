@@ -2841,8 +2841,9 @@ std::string DigitsToUnicode() {
 // a font of its own whose Differences draw the first digit as `other`
 // while its ToUnicode reads every code as written; "box" with a white box
 // painted over its first glyph afterwards; "tj" with its first two glyphs
-// swapped by TJ moves; "tz" squeezed to 5 %; "mirror" and "flip" through a
-// mirroring or a turning /Matrix.
+// swapped by TJ moves; "clip" with its first glyph clipped away; "tz"
+// squeezed to 5 %; "mirror" and "flip" through a mirroring or a turning
+// /Matrix.
 std::string FillFace(const std::string& value, const std::string& how, char other = '9') {
   static const char* const kDigits[] = {"zero", "one", "two",   "three", "four",
                                         "five", "six", "seven", "eight", "nine"};
@@ -2873,7 +2874,8 @@ std::string FillFace(const std::string& value, const std::string& how, char othe
   } else if (how == "flip") {
     extra = "/Matrix [1 0 0 -1 0 20] ";
   }
-  std::string content = "BT /Helv 10 Tf " + before + "0 g 8 6 Td " + text + " ET" + after;
+  std::string content = std::string(how == "clip" ? "14 0 66 20 re W n " : "") + "BT /Helv 10 Tf " +
+                        before + "0 g 8 6 Td " + text + " ET" + after;
   ops += "new " + Q(FormStream(content, extra + resources));
   return ops + " setkey 6 /AP " + Q("<< /N @" + std::to_string(face) + " 0 R >>") +
          " setkey 6 /V " + Q("(" + value + ")");
@@ -2992,7 +2994,7 @@ void AttackTheComparison(unsigned seed, int cases) {
                          "<< /ColorTransform 1 >>",
                          "<< /BlackIs1 true >>",
                          "<< /K -1 /Columns 16 >>"};
-  const char* hows[] = {"honest", "differences", "box", "tj", "tz", "mirror", "flip"};
+  const char* hows[] = {"honest", "differences", "box", "tj", "clip", "tz", "mirror", "flip"};
   for (int k = 0; k < cases; ++k) {
     int level = draw(4);
     const role_base& base = RoleBase("image", level);
@@ -3056,7 +3058,7 @@ void AttackTheComparison(unsigned seed, int cases) {
         std::string digits = "0123456789";
         std::shuffle(digits.begin(), digits.end(), attack);
         std::string value = digits.substr(0, 3);
-        std::string how = hows[draw(7)];
+        std::string how = hows[draw(8)];
         honest = how == "honest";
         face = true;
         ops = FillFace(value, how, digits[3]);
@@ -3331,6 +3333,21 @@ TEST(SgVerify, RoleTable) {
        {1, 1, 1, 1},
        3,
        " drawn by a page changed"},
+      {"a second signing whose own update keeps the content's bytes under DCTDecode",
+       "roles",
+       [&](const role_base&) {
+         return "set 4 " + Q(StoredStream(kRoleContent, "/DCTDecode")) + " sign 10 " +
+                Pki().SignOpts("signer");
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"a second signing alone (twin)",
+       "roles",
+       [&](const role_base&) { return "sign 10 " + Pki().SignOpts("signer"); },
+       {5, 1, 5, 5},
+       0,
+       nullptr},
       {"page content stored in hexadecimal (twin)",
        "roles",
        [&](const role_base&) {
@@ -3409,6 +3426,12 @@ TEST(SgVerify, RoleTable) {
       {"fill whose face's TJ moves show 520",
        "roles",
        [&](const role_base&) { return FillFace("250", "tj"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face clips its first digit away",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "clip"); },
        {1, 1, 1, 1},
        3,
        nullptr},
