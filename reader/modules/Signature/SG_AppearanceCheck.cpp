@@ -211,6 +211,9 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
     std::vector<float> positions(static_cast<size_t>(count) * 2);
     run->CalcCharPos(positions.data());
     float size = state->m_FontSize * scale;
+    // Outlines stroked thick enough run the glyphs into blots.
+    float stroke = run->m_GraphState.IsNull() ? 1.0f : run->m_GraphState->m_fWidth;
+    if (state->m_TextMode != 0 && stroke * scale > 0.1f * size) return false;
     for (int i = 0; i < count; ++i) {
       uint32_t code = 0;
       float kerning = 0;
