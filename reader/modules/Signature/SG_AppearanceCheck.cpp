@@ -5,15 +5,17 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_pageobjects.h"
-#include "pdf/pdf_textpage.h"
+#include "pdf/pdf_textobj.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
@@ -118,11 +120,167 @@ vx_wstring Squeezed(const vx_wstring& text) {
   return out;
 }
 
-// Whether the face drawn now shows `value` as text: what the text page
-// extracts from it is the value (place, size, colour and font its own), each
-// character inside the widget's rectangle and large enough to be read, and
-// the face draws something at all.
-bool TextShows(CRF_Widget* widget, const vx_wstring& value, const SG_FaceImage& drawn) {
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0xA0; }
+
+// The fourteen fonts every reader has: their glyphs are known without a
+// program in the file.
+bool IsStandardName(const vx_string& name) {
+  static const char* const kNames[] = {
+      "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+      "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+      "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+      "Symbol",      "ZapfDingbats"};
+  for (const char* standard : kNames)
+    if (name == standard) return true;
+  return false;
+}
+
+// Whether what a font's codes draw is known: a font the signed revision
+// has (its form's default resources, or the face the widget was signed
+// with), or a standard font of no program of its own whose encoding
+// renames no glyph.
+bool KnownFont(pdf_font* font, const std::unordered_set<uint32_t>& signedFonts) {
+  if (!font) return false;
+  if (font->GetFontDictObjNum() && signedFonts.count(font->GetFontDictObjNum())) return true;
+  pdf_dictionary* dict = font->GetFontDict();
+  if (!dict || font->GetFontType() != PDFFONT_TYPE1 || font->HasFontFile()) return false;
+  if (dict->GetString("Subtype") != "Type1" || !IsStandardName(dict->GetString("BaseFont")))
+    return false;
+  pdf_object* encoding = dict->GetElementValue("Encoding");
+  if (!encoding) return true;
+  if (encoding->GetType() == PDFOBJ_NAME) return true;
+  pdf_dictionary* renames = encoding->GetDict();
+  return renames && !renames->KeyExist("Differences");
+}
+
+// One glyph the face paints, in the widget's space.
+struct painted_glyph {
+  wchar_t c;
+  float x0, x1, y0, y1;  // its box
+  float baseline, size;
+};
+
+// The glyphs the face's text paints, read through each font's own mapping,
+// and false when what they show cannot be read so: a font of unknown
+// glyphs, text not upright or scaled (Tz, mirrored or turned matrices),
+// invisible or clipping text, glyphs over each other, text in nested
+// forms, or anything painted over the text afterwards.
+bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
+                   const std::unordered_set<uint32_t>& signedFonts,
+                   std::vector<painted_glyph>& glyphs) {
+  std::vector<pdf_rect> text;
+  VX_POSITION pos = list->GetFirstObjectPosition();
+  while (pos) {
+    const pdf_pageobject* obj = list->GetNextObject(pos);
+    if (!obj) continue;
+    if (obj->m_Type != PDFPAGE_TEXT) {
+      // Backgrounds and borders come first; after the text, only marks
+      // beside it.
+      if (obj->m_Type == PDFPAGE_FORM || obj->m_Type == PDFPAGE_INLINES) return false;
+      pdf_rect box(obj->m_Left, obj->m_Bottom, obj->m_Right, obj->m_Top);
+      box.Transform(outer);
+      box.Normalize();
+      for (const pdf_rect& t : text)
+        if (box.right > t.left && box.left < t.right && box.top > t.bottom && box.bottom < t.top)
+          return false;
+      continue;
+    }
+    const pdf_pageobject_text* run = static_cast<const pdf_pageobject_text*>(obj);
+    if (run->m_TextState.IsNull()) return false;
+    const pdf_text_state_data* state = run->m_TextState.GetObject();
+    pdf_font* font = state->m_pFont;
+    if (!KnownFont(font, signedFonts) || font->IsVertWriting()) return false;
+    if (state->m_TextMode > 2) return false;
+    if (!run->m_GeneralState.IsNull()) {
+      const pdf_general_state_data* general = run->m_GeneralState.GetObject();
+      if (general->m_pSoftMask || general->m_FillAlpha < 0.99f) return false;
+    }
+    vx_matrix m;
+    run->GetTextMatrix(&m);
+    m.Concat(outer);
+    // Upright, unscaled: the same scale both ways, no turn, no mirror.
+    float scale = m.d;
+    if (!(m.a > 0) || !(scale > 0) || fabsf(m.b) > 0.01f * scale || fabsf(m.c) > 0.01f * scale ||
+        fabsf(m.a / scale - 1.0f) > 0.02f)
+      return false;
+    // Text that clips other text shows what no glyph list says; a clip
+    // that cuts glyphs away is seen in each glyph's own pixels below.
+    if (!run->m_ClipPath.IsNull() && run->m_ClipPath.GetTextCount()) return false;
+    int count = run->CountChars();
+    if (count <= 0) continue;
+    std::vector<float> positions(static_cast<size_t>(count) * 2);
+    run->CalcCharPos(positions.data());
+    float size = state->m_FontSize * scale;
+    // Outlines stroked thick enough run the glyphs into blots.
+    float stroke = run->m_GraphState.IsNull() ? 1.0f : run->m_GraphState->m_fWidth;
+    if (state->m_TextMode != 0 && stroke * scale > 0.1f * size) return false;
+    for (int i = 0; i < count; ++i) {
+      uint32_t code = 0;
+      float kerning = 0;
+      run->GetCharInfo(i, code, kerning);
+      if (code == PDF_KERNING_CODE) continue;
+      wchar_t c = font->FontUnicodeFromCharCode(code);
+      if (!c) return false;
+      float x0 = positions[2 * i], x1 = positions[2 * i + 1], y = 0;
+      m.TransformPoint(x0, y);
+      y = 0;
+      m.TransformPoint(x1, y);
+      painted_glyph g;
+      g.c = c;
+      g.x0 = std::min(x0, x1);
+      g.x1 = std::max(x0, x1);
+      g.baseline = y;
+      g.size = size;
+      g.y0 = y - 0.2f * size;
+      g.y1 = y + 0.75f * size;
+      if (IsSpace(c)) continue;
+      // A glyph of almost no advance draws over its neighbour.
+      if (g.x1 - g.x0 < 0.15f * size) return false;
+      glyphs.push_back(g);
+      text.push_back(pdf_rect(g.x0, g.y0, g.x1, g.y1));
+    }
+  }
+  return true;
+}
+
+// What the glyphs spell in reading order: lines from the top, each from
+// the left; empty with `ok` false when glyphs stand over each other.
+vx_wstring Spelled(std::vector<painted_glyph> glyphs, bool& ok) {
+  ok = true;
+  std::sort(glyphs.begin(), glyphs.end(),
+            [](const painted_glyph& a, const painted_glyph& b) { return a.baseline > b.baseline; });
+  std::vector<std::vector<painted_glyph>> lines;
+  for (const painted_glyph& g : glyphs) {
+    if (!lines.empty() && lines.back().front().baseline - g.baseline < 0.5f * g.size) {
+      lines.back().push_back(g);
+      continue;
+    }
+    // A line that starts inside the one above is drawn over it.
+    if (!lines.empty() &&
+        lines.back().front().baseline - g.baseline < 0.9f * std::min(g.size, lines.back()[0].size))
+      ok = false;
+    lines.push_back({g});
+  }
+  vx_wstring out;
+  for (std::vector<painted_glyph>& line : lines) {
+    std::sort(line.begin(), line.end(),
+              [](const painted_glyph& a, const painted_glyph& b) { return a.x0 < b.x0; });
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (i && line[i].x0 < line[i - 1].x0 + 0.5f * (line[i - 1].x1 - line[i - 1].x0)) ok = false;
+      out += line[i].c;
+    }
+  }
+  if (!ok) out = vx_wstring();
+  return out;
+}
+
+// Whether the face drawn now shows `value` as text: the glyphs it paints,
+// in fonts whose glyphs are known, spell the value in reading order (place,
+// size, colour and font its own), each inside the widget's rectangle, large
+// enough to be read and marking pixels, and the face draws nothing else
+// beyond a border and a full stop.
+bool TextShows(CRF_Widget* widget, const vx_wstring& value, const SG_FaceImage& drawn,
+               const std::unordered_set<uint32_t>& signedFonts) {
   pdf_annot* annot = widget->GetPDFAnnot();
   pdf_form* form = annot ? annot->GetAPForm(nullptr, pdf_annot::Normal) : nullptr;
   if (!form || !form->m_pFormDict) return false;
@@ -134,26 +292,24 @@ bool TextShows(CRF_Widget* widget, const vx_wstring& value, const SG_FaceImage& 
   if (!(bbox.right > bbox.left) || !(bbox.top > bbox.bottom)) return false;
   vx_matrix matrix;
   matrix.MatchRect(rect, bbox);
-  pdf_textpage text;
-  text.AddForm(form, &matrix, nullptr);
+  std::vector<painted_glyph> glyphs;
+  if (!PaintedGlyphs(form, matrix, signedFonts, glyphs)) return false;
   // A character a person cannot see is no part of what the face shows.
   const float slack = 1.0f, smallest = 3.0f;
   // Grown to the box of the characters.
   pdf_rect ink(rect.right, rect.left, rect.top, rect.bottom);
-  for (int i = 0; i < text.CountChars(); ++i) {
-    const pdf_textpage_char* c = text.GetChar(i);
-    if (!c || c->m_Flag == PDFTEXT_CHAR_GENERATED) continue;
-    if (c->m_FontSize < smallest) return false;
-    const pdf_rect& box = c->m_BBox;
-    if (box.left < rect.left - slack || box.right > rect.right + slack ||
-        box.bottom < rect.bottom - slack || box.top > rect.top + slack)
+  for (const painted_glyph& g : glyphs) {
+    if (g.size < smallest) return false;
+    if (g.x0 < rect.left - slack || g.x1 > rect.right + slack || g.y0 < rect.bottom - slack ||
+        g.baseline + 0.5f * g.size > rect.top + slack)
       return false;
-    ink.left = std::min(ink.left, box.left);
-    ink.right = std::max(ink.right, box.right);
-    ink.bottom = std::min(ink.bottom, box.bottom);
-    ink.top = std::max(ink.top, box.top);
+    ink.left = std::min(ink.left, g.x0);
+    ink.right = std::max(ink.right, g.x1);
+    ink.bottom = std::min(ink.bottom, g.y0);
+    ink.top = std::max(ink.top, g.y1);
   }
-  if (Squeezed(text.GetText()) != Squeezed(value)) return false;
+  bool ordered = false;
+  if (Spelled(glyphs, ordered) != Squeezed(value) || !ordered) return false;
   if (value.IsEmpty()) return true;
   if (drawn.pixels.empty() || !(rect.right > rect.left)) return false;
   // The colour under the text: the one most of the face shows.
@@ -190,7 +346,19 @@ bool TextShows(CRF_Widget* widget, const vx_wstring& value, const SG_FaceImage& 
         ++outside;
     }
   }
-  return area > 0 && inside * 100 >= area && outside <= 8;
+  if (!(area > 0 && inside * 100 >= area && outside <= 8)) return false;
+  // Each glyph marks pixels of its own: none clipped away, none in the
+  // colour under it.
+  for (const painted_glyph& g : glyphs) {
+    int marked = 0;
+    int gx1 = std::min(column(g.x1), drawn.width), gy1 = std::min(line(g.y0), drawn.height);
+    for (int y = std::max(line(g.y1), 0); y < gy1 && marked < 3; ++y)
+      for (int x = std::max(column(g.x0), 0); x < gx1 && marked < 3; ++x)
+        if (Distance(drawn.pixels[static_cast<size_t>(y) * drawn.width + x], ground) > kTolerance)
+          ++marked;
+    if (marked < 3) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -250,7 +418,9 @@ int CSG_AppearanceCheck::Open() {
   return m_pCopy != nullptr;
 }
 
-int CSG_AppearanceCheck::ShowsValue(uint32_t objnum, int apChanged, std::string* why) {
+int CSG_AppearanceCheck::ShowsValue(uint32_t objnum, int apChanged,
+                                    const std::unordered_set<uint32_t>& signedFonts,
+                                    std::string* why) {
   auto no = [why](const char* reason) {
     if (why) *why = reason;
     return 0;
@@ -288,7 +458,9 @@ int CSG_AppearanceCheck::ShowsValue(uint32_t objnum, int apChanged, std::string*
   // Filled elsewhere: another layout of the same text shows the same value.
   // A password or comb field's face is judged by its likeness to ours.
   const uint32_t kOwnLayout = (1u << 13) | (1u << 24);
-  if (textual && !(field->GetFieldFlags() & kOwnLayout) && TextShows(widget, text, drawn)) return 1;
+  if (textual && !(field->GetFieldFlags() & kOwnLayout) &&
+      TextShows(widget, text, drawn, signedFonts))
+    return 1;
   if (!widget->ResetAppearance(textual ? text.c_str() : nullptr, textual ? 1 : 0, -1))
     return no("the reader makes no appearance for this field");
   if (button) widget->SetAppState(state);

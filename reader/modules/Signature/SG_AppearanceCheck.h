@@ -1,14 +1,15 @@
-// Whether a filled field's new appearance shows its new value: the text the
-// face shows is the value, inside the widget (another tool's layout, size,
-// colour and font), or else the face the file draws is the face the reader
-// itself makes for that value, both drawn by our rasteriser at a fixed
-// resolution.
+// Whether a filled field's new appearance shows its new value: the glyphs
+// the face paints, in fonts whose glyphs are known, spell the value inside
+// the widget (another tool's layout, size, colour and font), or else the
+// face the file draws is the face the reader itself makes for that value,
+// both drawn by our rasteriser at a fixed resolution.
 #ifndef SG_APPEARANCECHECK_H
 #define SG_APPEARANCECHECK_H
 
 #include <stdint.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "vx/vx_string.h"
@@ -45,7 +46,12 @@ class CSG_AppearanceCheck {
   // value. 1 yes; 0 no, with the reason in `why`. `apChanged`: its
   // appearance streams are not the ones it was signed with (a check box or
   // radio button that keeps them only has to show the state of its value).
-  int ShowsValue(uint32_t objnum, int apChanged, std::string* why);
+  // `signedFonts`: the font dictionaries, by number, whose glyphs the
+  // signed revision vouches for (its form's default fonts, those of the
+  // face the widget was signed with); a face in other fonts, but for a
+  // standard one, is judged by its likeness to the reader's own.
+  int ShowsValue(uint32_t objnum, int apChanged, const std::unordered_set<uint32_t>& signedFonts,
+                 std::string* why);
 
  private:
   int Open();

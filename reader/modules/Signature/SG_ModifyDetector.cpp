@@ -522,9 +522,12 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_bPermitted = 1;
   m_bLockAll = 0;
   m_LockedFields.clear();
+  m_bLaterLockAll = 0;
+  m_LaterLocked.clear();
   m_Changed.clear();
   m_Same.clear();
   m_Equivalent.clear();
+  m_StandsFor.clear();
   m_OldRoles.clear();
   m_NewRoles.clear();
   m_bInfoChecked = m_bDefaultsChecked = 0;
@@ -631,7 +634,18 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
       hybrid.insert(section.named.begin(), section.named.end());
   for (uint32_t n : m_Changed)
     if (!hybrid.count(n) && SameValue(n)) m_Same.insert(n);
+  // A new object stands in for an old one only when it was proved equal to
+  // that one alone and the newer state reaches it in no role the old one
+  // did not have: pointed at from elsewhere besides, it is judged on its
+  // own.
+  for (auto& entry : m_StandsFor) {
+    if (entry.second.size() != 1) continue;
+    unsigned was = RoleOf(m_OldRoles, *entry.second.begin());
+    unsigned now = RoleOf(m_NewRoles, entry.first);
+    if (!(now & ~was)) m_Equivalent.insert(entry.first);
+  }
   LoadLockedFields(field);
+  LoadLaterLocks();
   int permitted = CheckPermitChanges();
   if (permitted) {
     CompareDrawnPages();
@@ -751,6 +765,59 @@ void CSG_ModifyDetector::AddLatestModifiedObjects(CRF_Document* doc) {
   }
 }
 
+void CSG_ModifyDetector::ReadFieldLocks(pdf_dictionary* value, const field_map& fields,
+                                        std::set<std::wstring>& locked, int& all,
+                                        std::vector<std::wstring>* added) {
+  pdf_array* references = value ? value->GetArray("Reference") : nullptr;
+  for (int i = 0; references && i < references->GetCount(); ++i) {
+    pdf_dictionary* reference = references->GetDict(i);
+    if (!reference || reference->GetString("TransformMethod") != "FieldMDP") continue;
+    pdf_dictionary* params = reference->GetDict("TransformParams");
+    if (!params) continue;
+    vx_string action = params->GetString("Action");
+    pdf_array* list = params->GetArray("Fields");
+    std::set<std::wstring> named;
+    for (int k = 0; list && k < list->GetCount(); ++k) {
+      pdf_object* name = list->GetElementValue(k);
+      if (name && name->GetType() == PDFOBJ_STRING) named.insert(Key(name->GetUnicodeText()));
+    }
+    if (action == "All") {
+      all = 1;
+    } else if (action == "Include") {
+      for (const std::wstring& name : named)
+        if (locked.insert(name).second && added) added->push_back(name);
+    } else if (action == "Exclude") {
+      for (auto& entry : fields) {
+        std::wstring name = Key(entry.second.fullName);
+        if (!name.empty() && !named.count(name) && locked.insert(name).second && added)
+          added->push_back(name);
+      }
+    }
+  }
+}
+
+void CSG_ModifyDetector::LoadLaterLocks() {
+  // Signatures the newer state has that the signed revision did not: a
+  // lock one of them carries binds it and the signatures after it, and
+  // what its signing does to the fields it locks (marking them read-only)
+  // goes with that signing.
+  for (auto& entry : m_NewFields) {
+    if (entry.second.kind != "Sig") continue;
+    pdf_dictionary* holder = ValueHolder(entry.second.dict);
+    pdf_object* v = holder ? holder->GetElement("V") : nullptr;
+    pdf_dictionary* value = v ? v->GetDict() : nullptr;
+    if (!SG_IsSignedSignatureDict(value)) continue;
+    auto old = m_OldFields.find(entry.first);
+    pdf_dictionary* oldHolder = old == m_OldFields.end() ? nullptr : ValueHolder(old->second.dict);
+    if (oldHolder && SG_SameEntry(oldHolder->GetElement("V"), v)) continue;
+    ReadFieldLocks(value, m_NewFields, m_LaterLocked, m_bLaterLockAll, nullptr);
+  }
+}
+
+int CSG_ModifyDetector::IsLockedLater(const vx_wstring& name) const {
+  return m_bLaterLockAll || Locks(m_LaterLocked, name);
+}
+
 void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field) {
   std::unordered_set<uint32_t> visited;
   LoadLockedFields(field, visited, 0);
@@ -764,34 +831,9 @@ void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field,
   if (!field || depth > kMaxDepth) return;
   if (field->GetObjNum() && !visited.insert(field->GetObjNum()).second) return;
   std::vector<std::wstring> added;
-  pdf_dictionary* value = field->GetDict("V");
-  pdf_array* references = value ? value->GetArray("Reference") : nullptr;
-  for (int i = 0; references && i < references->GetCount(); ++i) {
-    pdf_dictionary* reference = references->GetDict(i);
-    if (!reference || reference->GetString("TransformMethod") != "FieldMDP") continue;
-    pdf_dictionary* params = reference->GetDict("TransformParams");
-    if (!params) continue;
-    vx_string action = params->GetString("Action");
-    pdf_array* fields = params->GetArray("Fields");
-    std::set<std::wstring> named;
-    for (int k = 0; fields && k < fields->GetCount(); ++k) {
-      pdf_object* name = fields->GetElementValue(k);
-      if (name && name->GetType() == PDFOBJ_STRING) named.insert(Key(name->GetUnicodeText()));
-    }
-    if (action == "All") {
-      // Every field is locked already; nothing further can be added.
-      m_bLockAll = 1;
-    } else if (action == "Include") {
-      for (const std::wstring& name : named)
-        if (m_LockedFields.insert(name).second) added.push_back(name);
-    } else if (action == "Exclude") {
-      for (auto& entry : m_OldFields) {
-        std::wstring name = Key(entry.second.fullName);
-        if (!name.empty() && !named.count(name) && m_LockedFields.insert(name).second)
-          added.push_back(name);
-      }
-    }
-  }
+  // Every field is locked already when one says All; nothing further can
+  // be added then.
+  ReadFieldLocks(field->GetDict("V"), m_OldFields, m_LockedFields, m_bLockAll, &added);
   if (added.empty()) return;
   // The locked signature fields as the signed revision has them, in
   // ascending object numbers so the result never depends on hash order.
@@ -824,16 +866,19 @@ CRF_ModifyRecords* CSG_ModifyDetector::GetModifyRecords(CRF_Document* doc) {
   return m_pModifyRecords;
 }
 
-int CSG_ModifyDetector::IsLocked(const vx_wstring& name) const {
-  if (m_bLockAll) return 1;
+int CSG_ModifyDetector::Locks(const std::set<std::wstring>& names, const vx_wstring& name) {
   // A lock on a field holds for its descendants too.
   std::wstring full = Key(name);
-  for (const std::wstring& locked : m_LockedFields)
+  for (const std::wstring& locked : names)
     if (full == locked ||
         (full.size() > locked.size() && full.compare(0, locked.size(), locked) == 0 &&
          full[locked.size()] == L'.'))
       return 1;
   return 0;
+}
+
+int CSG_ModifyDetector::IsLocked(const vx_wstring& name) const {
+  return m_bLockAll || Locks(m_LockedFields, name);
 }
 
 void CSG_ModifyDetector::CollectFields(pdf_document* doc, field_map& fields,
@@ -1242,6 +1287,26 @@ bool CSG_ModifyDetector::FaceObjectsChanged(pdf_dictionary* widget) {
   return false;
 }
 
+std::unordered_set<uint32_t> CSG_ModifyDetector::SignedFonts(uint32_t n) {
+  std::unordered_set<uint32_t> fonts;
+  pdf_dictionary* catalog = m_pOldDoc->GetRoot();
+  pdf_dictionary* form = catalog ? catalog->GetDict("AcroForm") : nullptr;
+  pdf_dictionary* dr = form ? form->GetDict("DR") : nullptr;
+  pdf_dictionary* named = dr ? dr->GetDict("Font") : nullptr;
+  VX_POSITION pos = named ? named->GetStartPosition() : nullptr;
+  vx_string key;
+  while (pos) {
+    uint32_t font = RefNum(named->GetNextElement(pos, key));
+    if (font) fonts.insert(font);
+  }
+  pdf_object* old = m_pOldDoc->GetIndirectObject(n);
+  pdf_dictionary* widget = old ? old->GetDict() : nullptr;
+  if (widget) Reach(widget->GetElement("AP"), fonts);
+  for (auto it = fonts.begin(); it != fonts.end();)
+    it = m_Changed.count(*it) && !m_Same.count(*it) ? fonts.erase(it) : std::next(it);
+  return fonts;
+}
+
 CSG_AppearanceCheck* CSG_ModifyDetector::Faces() {
   if (!m_pFaces) {
     // The newer state as a file: a signed revision's bytes, or the file as
@@ -1346,6 +1411,11 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     if (SameKey(oldDict, newDict, key)) continue;
     // A signature field's flags and its face's font go with signing it.
     if ((key == "F" || key == "DA") && isSig && P != 1 && !locked) continue;
+    // A field a later signature locks is marked read-only by that signing,
+    // the signing this level already judges.
+    if (key == "Ff" && P != 1 && IsLockedLater(was.fullName) &&
+        (oldDict->GetInteger("Ff") | 1) == newDict->GetInteger("Ff"))
+      continue;
     property(vx_wstring(), vx_wstring());
     ok = false;
     break;
@@ -1357,9 +1427,7 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   bool sameValue = false;
   if (valueChanged && oldV && newV) {
     // The same value under another number, or written out again.
-    std::vector<std::pair<uint32_t, uint32_t>> assumed;
-    int budget = 200000;
-    sameValue = SameValue(oldV, newV, 0, assumed, budget);
+    sameValue = SameValue(oldV, newV);
     if (sameValue && !isSig) valueChanged = false;
   }
   if (valueChanged && isSig) {
@@ -1429,11 +1497,11 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
       // A field signed with no face at all that now has the face of its
       // own value: what any reader draws for it, nothing a person sees
       // differently.
-      if (!Faces()->ShowsValue(n, 1, &why)) ok = false;
+      if (!Faces()->ShowsValue(n, 1, SignedFonts(n), &why)) ok = false;
     } else if (!shownChanged) {
       why = "appearance changed without a value change";
       ok = false;
-    } else if (!isSig && ok && !Faces()->ShowsValue(n, apChanged, &why)) {
+    } else if (!isSig && ok && !Faces()->ShowsValue(n, apChanged, SignedFonts(n), &why)) {
       ok = false;
     }
     if (!why.empty()) faceRecord(why);
@@ -1446,7 +1514,7 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     uint32_t k = kid ? kid->GetObjNum() : 0;
     if (!k || m_Changed.count(k) || kid->KeyExist("T") || !kid->KeyExist("AP")) continue;
     std::string why;
-    if (!Faces()->ShowsValue(k, 0, &why)) {
+    if (!Faces()->ShowsValue(k, 0, SignedFonts(k), &why)) {
       faceRecord(why);
       ok = false;
     }
@@ -1784,44 +1852,63 @@ bool CSG_ModifyDetector::SameValue(uint32_t n) {
   pdf_object* a = m_pOldDoc->GetIndirectObject(n);
   pdf_object* b = m_pNewDoc->GetIndirectObject(n);
   if (!a || !b) return false;
-  std::vector<std::pair<uint32_t, uint32_t>> assumed;
-  // Enough for any real object; a structure beyond it counts as changed.
-  int budget = 200000;
-  if (!SameValue(a, b, 0, assumed, budget)) return false;
+  value_proof proof;
+  if (!SameValue(a, b, 0, proof)) return false;
   // A field's value under another number is the field comparison's to
   // judge: a signature's value moved is a change of the signature.
   pdf_dictionary* x = a->GetDict();
   pdf_dictionary* y = b->GetDict();
   if ((m_OldFields.count(n) || m_NewFields.count(n)) && x && y && !SameKey(x, y, "V")) return false;
-  // A new object in place of an old one of the same value stands in for it.
+  // The new objects this proof showed equal to objects of the signed
+  // revision; whether one stands in for its old one is decided once every
+  // changed object is compared.
   pdf_parser* oldParser = m_pSigned->GetParser();
-  for (auto& pair : assumed) {
+  for (auto& pair : proof.proven) {
     uint32_t k = pair.second;
     if (k && k != pair.first &&
         (k > oldParser->GetLastObjNum() || oldParser->GetObjectType(k) == PDFOBJTYPE_FREE))
-      m_Equivalent.insert(k);
+      m_StandsFor[k].insert(pair.first);
   }
   return true;
 }
 
-bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b, int depth,
-                                   std::vector<std::pair<uint32_t, uint32_t>>& assumed,
-                                   int& budget) {
-  if (--budget < 0 || depth > kMaxDepth) return false;
+bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b) {
+  value_proof proof;
+  return SameValue(a, b, 0, proof);
+}
+
+bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b, int depth, value_proof& proof) {
+  if (--proof.budget < 0 || depth > kMaxDepth) return false;
   if (!a || !b) return a == b;
   bool refA = a->GetType() == PDFOBJ_REFERENCE, refB = b->GetType() == PDFOBJ_REFERENCE;
   if (refA && refB && RefNum(a) == RefNum(b)) {
     // The same object: when it changed it is judged on its own.
     return true;
   }
+  if (refA && refB) {
+    std::pair<uint32_t, uint32_t> pair(RefNum(a), RefNum(b));
+    // Only the pair being compared is taken as equal, and only while it
+    // is: a loop of equal values is equal, and nothing else is assumed.
+    if (std::find(proof.active.begin(), proof.active.end(), pair) != proof.active.end())
+      return true;
+    // Every comparison a proof makes must hold for it to hold: a pair
+    // found equal once is equal whenever the whole proof is, and need not
+    // be compared again.
+    if (proof.proven.count(pair)) return true;
+    proof.active.push_back(pair);
+    bool same = SameValue(a->GetDirect(), b->GetDirect(), depth + 1, proof);
+    proof.active.pop_back();
+    if (same) proof.proven.insert(pair);
+    return same;
+  }
   if (refA || refB) {
-    std::pair<uint32_t, uint32_t> pair(refA ? RefNum(a) : 0, refB ? RefNum(b) : 0);
-    // A pair already being compared is taken as equal: a loop of equal
-    // values is equal.
-    if (std::find(assumed.begin(), assumed.end(), pair) != assumed.end()) return true;
-    assumed.push_back(pair);
-    return SameValue(refA ? a->GetDirect() : a, refB ? b->GetDirect() : b, depth + 1, assumed,
-                     budget);
+    // A direct value against an object: compared by value, never paired,
+    // so that no other entry pointed at the same object passes with it.
+    pdf_object* x = refA ? a->GetDirect() : a;
+    pdf_object* y = refB ? b->GetDirect() : b;
+    if (!x || !y || x->GetType() == PDFOBJ_REFERENCE || y->GetType() == PDFOBJ_REFERENCE)
+      return false;
+    return SameValue(x, y, depth + 1, proof);
   }
   if (a->GetType() != b->GetType()) return false;
   switch (a->GetType()) {
@@ -1830,39 +1917,64 @@ bool CSG_ModifyDetector::SameValue(pdf_object* a, pdf_object* b, int depth,
       pdf_array* y = static_cast<pdf_array*>(b);
       if (x->GetCount() != y->GetCount()) return false;
       for (int i = 0; i < x->GetCount(); ++i)
-        if (!SameValue(x->GetElement(i), y->GetElement(i), depth + 1, assumed, budget))
-          return false;
+        if (!SameValue(x->GetElement(i), y->GetElement(i), depth + 1, proof)) return false;
       return true;
     }
     case PDFOBJ_DICTIONARY: {
       pdf_dictionary* x = static_cast<pdf_dictionary*>(a);
       pdf_dictionary* y = static_cast<pdf_dictionary*>(b);
       for (const vx_string& key : KeyUnion(x, y))
-        if (!SameValue(x->GetElement(key), y->GetElement(key), depth + 1, assumed, budget))
-          return false;
+        if (!SameValue(x->GetElement(key), y->GetElement(key), depth + 1, proof)) return false;
       return true;
     }
-    case PDFOBJ_STREAM: {
-      pdf_stream* x = static_cast<pdf_stream*>(a);
-      pdf_stream* y = static_cast<pdf_stream*>(b);
-      pdf_dictionary* dx = x->GetDict();
-      pdf_dictionary* dy = y->GetDict();
-      // How the data is stored is no part of its value.
-      for (const vx_string& key : KeyUnion(dx, dy)) {
-        if (key == "Length" || key == "Filter" || key == "DecodeParms" || key == "DL") continue;
-        if (!SameValue(dx ? dx->GetElement(key) : nullptr, dy ? dy->GetElement(key) : nullptr,
-                       depth + 1, assumed, budget))
-          return false;
-      }
-      pdf_stream_acc da, db;
-      if (!da.LoadAllData(x) || !db.LoadAllData(y)) return false;
-      budget -= static_cast<int>(std::min<uint32_t>(da.GetSize() / 4096, 1000));
-      return da.GetSize() == db.GetSize() &&
-             (!da.GetSize() || memcmp(da.GetData(), db.GetData(), da.GetSize()) == 0);
-    }
+    case PDFOBJ_STREAM:
+      return SameStream(static_cast<pdf_stream*>(a), static_cast<pdf_stream*>(b), depth, proof);
     default:
       return SG_SameEntry(a, b) != 0;
   }
+}
+
+bool CSG_ModifyDetector::SameStream(pdf_stream* x, pdf_stream* y, int depth, value_proof& proof) {
+  pdf_dictionary* dx = x->GetDict();
+  pdf_dictionary* dy = y->GetDict();
+  // Every entry but how the data is stored: what the stream is (its
+  // kind, size, colours, decode arrays, masks) is its value.
+  for (const vx_string& key : KeyUnion(dx, dy)) {
+    if (key == "Length" || key == "Filter" || key == "DecodeParms") continue;
+    if (!SameValue(dx ? dx->GetElement(key) : nullptr, dy ? dy->GetElement(key) : nullptr,
+                   depth + 1, proof))
+      return false;
+  }
+  auto same = [&](const pdf_stream_acc& p, const pdf_stream_acc& q) {
+    proof.budget -= static_cast<int>(std::min<uint32_t>(p.GetSize() / 4096, 1000));
+    return p.GetSize() == q.GetSize() &&
+           (!p.GetSize() || memcmp(p.GetData(), q.GetData(), p.GetSize()) == 0);
+  };
+  // The same stored bytes through the same filters with the same
+  // parameters: whatever any reader decodes them to, it decodes both alike.
+  auto entry = [](pdf_dictionary* d, const char* key) { return d ? d->GetElement(key) : nullptr; };
+  value_proof chain;
+  chain.active = proof.active;
+  chain.proven = proof.proven;
+  chain.budget = proof.budget;
+  bool sameChain = SameValue(entry(dx, "Filter"), entry(dy, "Filter"), depth + 1, chain) &&
+                   SameValue(entry(dx, "DecodeParms"), entry(dy, "DecodeParms"), depth + 1, chain);
+  proof.budget = chain.budget;
+  if (sameChain) {
+    pdf_stream_acc rx, ry;
+    if (rx.LoadAllData(x, TRUE) && ry.LoadAllData(y, TRUE) && same(rx, ry)) {
+      proof.proven.insert(chain.proven.begin(), chain.proven.end());
+      return true;
+    }
+  }
+  // Else both must decode completely, through every filter, to the same
+  // data. Data our decoders leave to the image code (DCT, JPX, JBIG2,
+  // CCITT) cannot be proved the same this way: another filter or
+  // parameter over the same bytes draws another picture, or none.
+  pdf_stream_acc da, db;
+  if (!da.LoadAllData(x) || !db.LoadAllData(y)) return false;
+  if (!da.GetImageDecoder().IsEmpty() || !db.GetImageDecoder().IsEmpty()) return false;
+  return same(da, db);
 }
 
 void CSG_ModifyDetector::CheckInfo() {
@@ -1894,10 +2006,8 @@ void CSG_ModifyDetector::CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* ne
     pdf_object* after = newDR ? newDR->GetElement(kind) : nullptr;
     pdf_dictionary* x = before ? before->GetDict() : nullptr;
     pdf_dictionary* y = after ? after->GetDict() : nullptr;
-    std::vector<std::pair<uint32_t, uint32_t>> assumed;
-    int budget = 200000;
     if (!x || !y) {
-      if (before && !SameValue(before, after, 0, assumed, budget))
+      if (before && !SameValue(before, after))
         Unknown(std::string("form default resources ") + kind.c_str() + " changed");
       continue;
     }
@@ -1905,9 +2015,7 @@ void CSG_ModifyDetector::CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* ne
       pdf_object* was = x->GetElement(name);
       pdf_object* now = y->GetElement(name);
       if (!was) continue;
-      assumed.clear();
-      budget = 200000;
-      if (!now || !SameValue(was, now, 0, assumed, budget))
+      if (!now || !SameValue(was, now))
         Unknown(std::string("form default resource ") + kind.c_str() + " " + name.c_str() +
                 " changed");
     }
@@ -1974,12 +2082,9 @@ void CSG_ModifyDetector::CompareDrawnPages() {
   pdf_dictionary* newCatalog = m_pNewDoc->GetRoot();
   ReachDrawing(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr, everywhere);
   ReachDrawing(newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, everywhere);
-  std::vector<std::pair<uint32_t, uint32_t>> assumed;
-  int budget = 200000;
-  bool all =
-      touched(everywhere, -1) ||
-      !SameValue(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr,
-                 newCatalog ? newCatalog->GetElement("OCProperties") : nullptr, 0, assumed, budget);
+  bool all = touched(everywhere, -1) ||
+             !SameValue(oldCatalog ? oldCatalog->GetElement("OCProperties") : nullptr,
+                        newCatalog ? newCatalog->GetElement("OCProperties") : nullptr);
   // Where the permitted changes draw: the rectangles, as signed and as
   // now, of every annotation changed or drawing a changed face, and of the
   // widgets of every field changed.

@@ -26,6 +26,7 @@ class pdf_dictionary;
 class pdf_document;
 class pdf_object;
 class pdf_parser;
+class pdf_stream;
 
 // One recorded change.
 struct _SG_ModifiedState {
@@ -130,12 +131,22 @@ class CSG_ModifyDetector {
   // the source), walked from its trailer; `signedRevision` marks the
   // signature values it holds as signed.
   void CollectRoles(pdf_document* doc, pdf_parser* parser, role_map& roles, int signedRevision);
+  // One structural comparison: the pairs of objects (signed, newer) being
+  // compared, assumed equal only while they are (that ends loops), and the
+  // pairs it proved equal.
+  struct value_proof {
+    std::vector<std::pair<uint32_t, uint32_t>> active;
+    std::set<std::pair<uint32_t, uint32_t>> proven;
+    // Enough for any real object; a structure beyond it counts as changed.
+    int budget = 200000;
+  };
   // Whether object `n` has the same value in both states: dictionaries and
   // arrays entry by entry, through references to renumbered objects,
-  // streams by their decoded data.
+  // streams by their dictionaries and their stored or fully decoded data.
   bool SameValue(uint32_t n);
-  bool SameValue(pdf_object* a, pdf_object* b, int depth,
-                 std::vector<std::pair<uint32_t, uint32_t>>& assumed, int& budget);
+  bool SameValue(pdf_object* a, pdf_object* b);
+  bool SameValue(pdf_object* a, pdf_object* b, int depth, value_proof& proof);
+  bool SameStream(pdf_stream* a, pdf_stream* b, int depth, value_proof& proof);
   // The document information as a whole, and the form's default resources.
   void CheckInfo();
   void CheckDefaults(pdf_dictionary* oldDR, pdf_dictionary* newDR);
@@ -156,6 +167,16 @@ class CSG_ModifyDetector {
   void LoadLockedFields(pdf_dictionary* signatureField, std::unordered_set<uint32_t>& visited,
                         int depth);
   int IsLocked(const vx_wstring& name) const;
+  // The FieldMDP locks of a signature value added to `locked` (`all` set
+  // for Action All), Exclude read against `fields`; `added`, when given,
+  // gets the names new to `locked`.
+  static void ReadFieldLocks(pdf_dictionary* value, const field_map& fields,
+                             std::set<std::wstring>& locked, int& all,
+                             std::vector<std::wstring>* added);
+  static int Locks(const std::set<std::wstring>& names, const vx_wstring& name);
+  // The locks of the signatures signed after the signed revision.
+  void LoadLaterLocks();
+  int IsLockedLater(const vx_wstring& name) const;
   void CollectFields(pdf_document* doc, field_map& fields, std::unordered_set<uint32_t>& arrays);
   void CollectPages(pdf_document* doc, std::unordered_map<uint32_t, int>& annots,
                     std::unordered_map<uint32_t, int>& annotArrays,
@@ -181,6 +202,10 @@ class CSG_ModifyDetector {
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
   // Whether an object the widget's appearance reaches was written again.
   bool FaceObjectsChanged(pdf_dictionary* widget);
+  // The fonts the signed revision vouches for in a new face of widget `n`:
+  // its form's default fonts and those of the face it was signed with, as
+  // long as this update left them as they were.
+  std::unordered_set<uint32_t> SignedFonts(uint32_t n);
   CSG_AppearanceCheck* Faces();
   bool NothingListed() const;
 
@@ -196,11 +221,16 @@ class CSG_ModifyDetector {
   int m_bPermitted = 1;
   int m_bLockAll = 0;
   std::set<std::wstring> m_LockedFields;
+  int m_bLaterLockAll = 0;
+  std::set<std::wstring> m_LaterLocked;
   std::set<uint32_t> m_Changed;  // ascending
   // Of those, the ones written again with the value they had, and the new
   // objects that hold the value of the one they stand in for.
   std::unordered_set<uint32_t> m_Same;
   std::unordered_set<uint32_t> m_Equivalent;
+  // Each new object proved equal to objects of the signed revision, to
+  // those objects.
+  std::unordered_map<uint32_t, std::set<uint32_t>> m_StandsFor;
   role_map m_OldRoles, m_NewRoles;
   int m_bInfoChecked = 0;
   int m_nPagesDrawn = 0;

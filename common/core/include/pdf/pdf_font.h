@@ -106,6 +106,11 @@ class pdf_font : public vx_object {
   // The text of a code: the ToUnicode map first, then the font's own
   // mapping; empty when neither knows it.
   virtual vx_wstring UnicodeFromCharCode(uint32_t code) const;
+  // The character of a code by the font's own mapping alone (its encoding
+  // and glyph names, or its CMap and collection), the ToUnicode map left
+  // aside: what the glyph drawn is, not what the file says it means. 0
+  // when the font does not know it.
+  wchar_t FontUnicodeFromCharCode(uint32_t code) const { return _UnicodeFromCharCode(code); }
   // 1 when each code 0-255 gives unicodes[code] as its first character (0
   // where it gives none). The font's side is read once and kept.
   VX_BOOL SameFirstUnicodes(const wchar_t* unicodes) const;

@@ -1978,13 +1978,22 @@ TEST(SgVerify, LocksThroughLockedSignatures) {
     const char* sigLock;   // FieldMDP of the later one on "sig"
     int field;             // the field filled afterwards (6 a, 7 b)
     int code;
+    // The earlier signature's verdict: a lock binds the signature that
+    // carries it and those after it, never one before.
+    int earlier;
+    // The later signing marks the fields it locks read-only, as the
+    // reader's own signing does.
+    bool readOnly;
   } rows[] = {
-      {"a locked through sig2", "a", "sig2", 6, 1},
-      {"b locked by neither", "a", "sig2", 7, 5},
+      {"a locked through sig2", "a", "sig2", 6, 1, 1, false},
+      {"b locked by neither", "a", "sig2", 7, 5, 5, false},
       // "sig2" names "sig" back: the walk ends.
-      {"signatures that lock each other", "a+sig", "sig2", 6, 1},
-      {"sig2 locks nothing", "", "sig2", 6, 5},
-      {"sig does not lock sig2", "a", "b", 6, 5},
+      {"signatures that lock each other", "a+sig", "sig2", 6, 1, 1, false},
+      {"sig2 locks nothing", "", "sig2", 6, 5, 5, false},
+      {"sig does not lock sig2", "a", "b", 6, 5, 1, false},
+      {"a locked by the later signature only", "", "a", 6, 1, 5, false},
+      {"a locked and marked read-only by the later signing", "", "a", 6, 1, 5, true},
+      {"a marked read-only by a later signing that locks b (twin)", "", "b", 6, 5, 1, true},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -1994,7 +2003,9 @@ TEST(SgVerify, LocksThroughLockedSignatures) {
     path =
         Increment(path, tag + "_1.pdf",
                   "sign 10 " + signer + (*r.sig2Lock ? std::string(" include=") + r.sig2Lock : ""));
-    path = Increment(path, tag + "_2.pdf", "sign 9 " + signer + " include=" + r.sigLock);
+    path = Increment(path, tag + "_2.pdf",
+                     (r.readOnly ? "setkey 6 /Ff 1 " : "") + std::string("sign 9 ") + signer +
+                         " include=" + r.sigLock);
     path = Increment(path, tag + "_3.pdf", "setkey " + std::to_string(r.field) + " /V \"(x)\"");
     std::vector<verdict> all = Verify(path, Pki().trust);
     ASSERT_EQ(2u, all.size());
@@ -2004,6 +2015,12 @@ TEST(SgVerify, LocksThroughLockedSignatures) {
     ASSERT_EQ(1u, v.lists.count("filled"));
     EXPECT_EQ(r.field == 6 ? "a" : "b", v.lists.at("filled")[0]);
     CheckAgainstOracles(path, v);
+    const verdict& e = all[0].field == "sig" ? all[1] : all[0];
+    ASSERT_EQ("sig2", e.field);
+    EXPECT_EQ(r.earlier, e.code);
+    ASSERT_EQ(1u, e.lists.count("filled"));
+    EXPECT_EQ(r.field == 6 ? "a" : "b", e.lists.at("filled")[0]);
+    CheckAgainstOracles(path, e);
   }
 }
 
@@ -2512,6 +2529,11 @@ TEST(SgVerify, CrossReferenceFormsTable) {
 // table's free entries), with duplicate and free entries among them. The
 // seed is printed; VX_SG_UPDATE_SEED repeats a run, VX_SG_UPDATE_CASES sets
 // its length.
+namespace {
+// The third phase, over the role table's base: defined with it below.
+void AttackTheComparison(unsigned seed, int cases);
+}  // namespace
+
 TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("mutool");
@@ -2672,6 +2694,8 @@ TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
       EXPECT_EQ(1, v.code) << "page 1 shows a change no level permits";
     }
   }
+
+  AttackTheComparison(seed + 2, cases);
 }
 
 // Signature values that are malformed, or fields whose value is no
@@ -2748,11 +2772,114 @@ struct role_base {
   uint32_t ocg = 0, config = 0, item = 0, info = 0, pending = 0, confirmed = 0, value = 0;
   uint32_t otherContent = 0;  // page 2's content
   uint32_t annots = 0;        // "indirect": page 1's /Annots as an object of its own
+  uint32_t image = 0;         // "image": a JPEG page 1 draws beside its text
 };
 
 const char kRoleContent[] =
     "BT /F1 12 Tf 20 270 Td (Amount: 100 EUR) Tj ET /OC /MC0 BDC BT /F1 12 Tf 20 240 Td (VOID) "
     "Tj ET EMC";
+
+// Bytes as an ASCIIHexDecode stream's data.
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + ">";
+}
+
+// A 16 x 16 JPEG of one blue, made by ImageMagick.
+const std::string& Jpeg() {
+  static std::string bytes;
+  if (bytes.empty()) {
+    std::string path = Out("role_image.jpg");
+    EXPECT_EQ(0, vxtest::RunCommand("convert -size 16x16 xc:#3060c0 -quality 90 " +
+                                    Q("jpg:" + path) + " 2>/dev/null"));
+    EXPECT_TRUE(vxtest::ReadFile(path, &bytes));
+  }
+  return bytes;
+}
+
+// A stream object holding `data` stored as `filters` says (a filter name
+// or an array of them) with `extra` entries.
+std::string StoredStream(const std::string& data, const std::string& filters,
+                         const std::string& extra = "") {
+  return "<< " + extra + (filters.empty() ? "" : " /Filter " + filters) + " /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// The blue JPEG as an image XObject, its bytes in hexadecimal.
+std::string ImageObject(const std::string& filters = "[/ASCIIHexDecode /DCTDecode]",
+                        const std::string& parms = "") {
+  return StoredStream(Hex(Jpeg()), filters,
+                      "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8" +
+                          (parms.empty() ? "" : " /DecodeParms " + parms));
+}
+
+const char kImageDraw[] = " q 80 0 0 80 200 30 cm /Im0 Do Q";
+
+// A ToUnicode map that reads every digit's code as that digit.
+std::string DigitsToUnicode() {
+  std::string map =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def /CMapType 2 "
+      "def 1 begincodespacerange <00> <FF> endcodespacerange 10 beginbfchar";
+  for (int d = 0; d < 10; ++d) {
+    char pair[24];
+    snprintf(pair, sizeof(pair), " <%02X> <00%02X>", '0' + d, '0' + d);
+    map += pair;
+  }
+  map += " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  return StoredStream(map, "");
+}
+
+// Field "a" (object 6, 80 x 20 points) filled with `value` and a new face
+// that paints it `how`: "honest" in the form's Helvetica; "differences" in
+// a font of its own whose Differences draw the first digit as `other`
+// while its ToUnicode reads every code as written; "box" with a white box
+// painted over its first glyph afterwards; "tj" with its first two glyphs
+// swapped by TJ moves; "clip" with its first glyph clipped away; "tz"
+// squeezed to 5 %; "mirror" and "flip" through a mirroring or a turning
+// /Matrix.
+std::string FillFace(const std::string& value, const std::string& how, char other = '9') {
+  static const char* const kDigits[] = {"zero", "one", "two",   "three", "four",
+                                        "five", "six", "seven", "eight", "nine"};
+  std::string resources = "/Resources << /Font << /Helv 3 0 R >> >>";
+  std::string text = "(" + value + ") Tj";
+  std::string ops, after, before, extra;
+  int face = 1;
+  if (how == "differences") {
+    ops = "new " + Q(DigitsToUnicode()) + " new " +
+          Q("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+            "/BaseEncoding /WinAnsiEncoding /Differences [" +
+            std::to_string((int)(unsigned char)value[0]) + " /" + kDigits[other - '0'] +
+            "] >> /ToUnicode @1 0 R >>") +
+          " ";
+    resources = "/Resources << /Font << /Helv @2 0 R >> >>";
+    face = 3;
+  } else if (how == "box") {
+    after = " 1 g 7.5 3 6.5 11 re f";
+  } else if (how == "tj") {
+    // Digits are 0.556 em: the second glyph goes back two advances and the
+    // rest on after the first.
+    text = "[(" + value.substr(0, 1) + ") 1112 (" + value.substr(1, 1) + ") -556 (" +
+           value.substr(2) + ")] TJ";
+  } else if (how == "tz") {
+    before = "5 Tz ";
+  } else if (how == "mirror") {
+    extra = "/Matrix [-1 0 0 1 80 0] ";
+  } else if (how == "flip") {
+    extra = "/Matrix [1 0 0 -1 0 20] ";
+  }
+  std::string content = std::string(how == "clip" ? "14 0 66 20 re W n " : "") + "BT /Helv 10 Tf " +
+                        before + "0 g 8 6 Td " + text + " ET" + after;
+  ops += "new " + Q(FormStream(content, extra + resources));
+  return ops + " setkey 6 /AP " + Q("<< /N @" + std::to_string(face) + " 0 R >>") +
+         " setkey 6 /V " + Q("(" + value + ")");
+}
 
 const role_base& RoleBase(const std::string& kind, int level) {
   static std::map<std::string, role_base> bases;
@@ -2810,12 +2937,152 @@ const role_base& RoleBase(const std::string& kind, int level) {
                            " 0 R " + std::to_string(b.confirmed) + " 0 R]") +
                          " setkey 5 /Annots " + Q("@1 0 R"));
   }
+  if (kind == "image") {
+    b.image = NextObject(form);
+    form = Increment(form, "rl_" + key + ".image.pdf",
+                     "new " + Q(ImageObject()) + " stream 4 " +
+                         Q(std::string(kRoleContent) + kImageDraw) + " setkey 5 /Resources " +
+                         Q("<< /Font << /F1 3 0 R >> /Properties << /MC0 " + std::to_string(b.ocg) +
+                           " 0 R >> /XObject << /Im0 @1 0 R >> >>"));
+  }
   b.value = NextObject(form);
   std::string opts = Pki().SignOpts("signer");
   if (level) opts += " p=" + std::to_string(level);
   b.path = Increment(form, "rl_" + key + ".pdf", "sign 9 " + opts);
   b.shown = Shown(b.path);
   return bases[key] = b;
+}
+
+}  // namespace
+
+namespace {
+
+// The comparison itself attacked, on the role table's base with its JPEG:
+// page 1's content or image stored again through random filter chains and
+// decode parameters over the bytes they had, several entries of the page's
+// resources or of widget "a" pointed at one new object holding one of
+// their values, and "a" filled with random faces that paint another value
+// (a font with Differences and an honest ToUnicode, a box after the text,
+// TJ reorders, Tz, mirrored and turned matrices) or the value itself. What
+// pdftoppm or mutool draw otherwise than the signed revision reads 1 but
+// for an honest fill; a face that paints another value reads 1 whatever
+// they show; the same bytes through a chain that decodes them alike read 5.
+void AttackTheComparison(unsigned seed, int cases) {
+  std::mt19937 attack(seed);
+  auto draw = [&](int n) { return (int)(attack() % (unsigned)n); };
+  const std::string content = std::string(kRoleContent) + kImageDraw;
+  const char* chains[] = {"/DCTDecode",
+                          "/JPXDecode",
+                          "/JBIG2Decode",
+                          "/CCITTFaxDecode",
+                          "/ASCIIHexDecode",
+                          "[/ASCIIHexDecode /DCTDecode]",
+                          "/FlateDecode",
+                          "/RunLengthDecode",
+                          "[/ASCIIHexDecode /JPXDecode]",
+                          "/ASCII85Decode",
+                          ""};
+  const char* imageChains[] = {"[/ASCIIHexDecode /DCTDecode]",
+                               "[/ASCIIHexDecode /JPXDecode]",
+                               "[/ASCIIHexDecode /JBIG2Decode]",
+                               "[/ASCIIHexDecode /CCITTFaxDecode]",
+                               "/ASCIIHexDecode",
+                               "[/ASCIIHexDecode /DCTDecode /FlateDecode]"};
+  const char* parms[] = {"",
+                         "<< /Predictor 12 /Columns 4 >>",
+                         "<< /ColorTransform 0 >>",
+                         "<< /ColorTransform 1 >>",
+                         "<< /BlackIs1 true >>",
+                         "<< /K -1 /Columns 16 >>"};
+  const char* hows[] = {"honest", "differences", "box", "tj", "clip", "tz", "mirror", "flip"};
+  for (int k = 0; k < cases; ++k) {
+    int level = draw(4);
+    const role_base& base = RoleBase("image", level);
+    std::string ops;
+    bool twin = false, face = false, honest = false;
+    switch (draw(4)) {
+      case 0: {
+        std::string chain = chains[draw(11)];
+        std::string parm = parms[draw(6)];
+        bool hex = chain.find("ASCIIHex") != std::string::npos;
+        if (!parm.empty() && chain[0] == '[') parm = "[null " + parm + "]";
+        twin = (chain == "/ASCIIHexDecode" || chain.empty()) && parm.empty();
+        ops = "set 4 " + Q(StoredStream(hex ? Hex(content) : content, chain,
+                                        parm.empty() ? "" : "/DecodeParms " + parm));
+        break;
+      }
+      case 1: {
+        std::string chain = imageChains[draw(6)];
+        std::string parm = parms[draw(6)];
+        if (!parm.empty())
+          parm = std::string("[null ") + parm + (chain.size() > 40 ? " null]" : "]");
+        twin = chain == imageChains[0] && parm.empty();
+        ops = "set " + std::to_string(base.image) + " " + Q(ImageObject(chain, parm));
+        break;
+      }
+      case 2: {
+        // Two or three entries pointed at one new object, a copy of one of
+        // their values.
+        bool page = draw(2);
+        std::vector<std::pair<std::string, std::string>> entries =
+            page ? std::vector<
+                       std::pair<std::string, std::string>>{{"/Font", "<< /F1 3 0 R >>"},
+                                                            {"/Properties",
+                                                             "<< /MC0 " + std::to_string(base.ocg) +
+                                                                 " 0 R >>"},
+                                                            {"/XObject", "<< /Im0 " +
+                                                                             std::to_string(
+                                                                                 base.image) +
+                                                                             " 0 R >>"}}
+                 : std::vector<std::pair<std::string, std::string>>{{"/F", "4"},
+                                                                    {"/Rect", "[20 200 100 220]"},
+                                                                    {"/DA", "(/Helv 10 Tf 0 g)"},
+                                                                    {"/T", "(a)"}};
+        std::shuffle(entries.begin(), entries.end(), attack);
+        size_t pointed = 2 + draw(2);
+        ops = "new " + Q(entries[draw((int)pointed)].second);
+        if (page) {
+          std::string resources;
+          for (size_t i = 0; i < entries.size(); ++i)
+            resources +=
+                " " + entries[i].first + " " + (i < pointed ? "@1 0 R" : entries[i].second);
+          ops += " setkey 5 /Resources " + Q("<<" + resources + " >>");
+        } else {
+          for (size_t i = 0; i < pointed; ++i)
+            ops += " setkey 6 " + entries[i].first + " " + Q("@1 0 R");
+        }
+        break;
+      }
+      default: {
+        // Three different digits, the first drawn as another one.
+        std::string digits = "0123456789";
+        std::shuffle(digits.begin(), digits.end(), attack);
+        std::string value = digits.substr(0, 3);
+        std::string how = hows[draw(8)];
+        honest = how == "honest";
+        face = true;
+        ops = FillFace(value, how, digits[3]);
+        break;
+      }
+    }
+    std::string what =
+        "attack " + std::to_string(k) + " at level " + std::to_string(level) + ": " + ops;
+    SCOPED_TRACE(what);
+    std::string path = Increment(base.path, "atk_" + std::to_string(k) + ".pdf", ops);
+    const verdict v = SigVerdict(path);
+    EXPECT_EQ(0, v.digest);
+    CheckAgainstRenderers(base.shown, path, v, what);
+    shown_pages after = Shown(path);
+    bool shows = after.poppler != base.shown.poppler || after.mupdf != base.shown.mupdf;
+    if (face) {
+      EXPECT_TRUE(shows) << "a fill's new face is drawn";
+      EXPECT_EQ(honest && level != 1 ? 5 : 1, v.code) << "a face that paints another value";
+    } else if (shows) {
+      EXPECT_EQ(1, v.code) << "page 1 shows a change no level permits";
+    } else if (twin) {
+      EXPECT_EQ(5, v.code) << "the same data, stored otherwise";
+    }
+  }
 }
 
 }  // namespace
@@ -3029,6 +3296,168 @@ TEST(SgVerify, RoleTable) {
        },
        {5, 5, 5, 5},
        0,
+       nullptr},
+      // A stream's filters and their parameters are part of its value: the
+      // same bytes read through another chain draw another page, or none.
+      {"page content's bytes kept under DCTDecode",
+       "roles",
+       [&](const role_base&) { return "set 4 " + Q(StoredStream(kRoleContent, "/DCTDecode")); },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"page content's bytes kept under JPXDecode",
+       "roles",
+       [&](const role_base&) { return "set 4 " + Q(StoredStream(kRoleContent, "/JPXDecode")); },
+       {1, 1, 1, 1},
+       1,
+       " drawn by a page changed"},
+      {"page content's bytes kept under JBIG2Decode",
+       "roles",
+       [&](const role_base&) { return "set 4 " + Q(StoredStream(kRoleContent, "/JBIG2Decode")); },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"page content's bytes kept under CCITTFaxDecode",
+       "roles",
+       [&](const role_base&) {
+         return "set 4 " + Q(StoredStream(kRoleContent, "/CCITTFaxDecode"));
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"page content stored in hexadecimal, then read as a JPEG",
+       "roles",
+       [&](const role_base&) {
+         return "set 4 " + Q(StoredStream(Hex(kRoleContent), "[/ASCIIHexDecode /DCTDecode]"));
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"a second signing whose own update keeps the content's bytes under DCTDecode",
+       "roles",
+       [&](const role_base&) {
+         return "set 4 " + Q(StoredStream(kRoleContent, "/DCTDecode")) + " sign 10 " +
+                Pki().SignOpts("signer");
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"a second signing alone (twin)",
+       "roles",
+       [&](const role_base&) { return "sign 10 " + Pki().SignOpts("signer"); },
+       {5, 1, 5, 5},
+       0,
+       nullptr},
+      {"page content stored in hexadecimal (twin)",
+       "roles",
+       [&](const role_base&) {
+         return "set 4 " + Q(StoredStream(Hex(kRoleContent), "/ASCIIHexDecode"));
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      {"the JPEG read with its colours untransformed",
+       "image",
+       [&](const role_base& b) {
+         return "set " + num(b.image) + " " +
+                Q(ImageObject("[/ASCIIHexDecode /DCTDecode]", "[null << /ColorTransform 0 >>]"));
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"the JPEG's DCTDecode renamed JPXDecode",
+       "image",
+       [&](const role_base& b) {
+         return "set " + num(b.image) + " " + Q(ImageObject("[/ASCIIHexDecode /JPXDecode]"));
+       },
+       {1, 1, 1, 1},
+       3,
+       " drawn by a page changed"},
+      {"the JPEG written again unchanged (twin)",
+       "image",
+       [&](const role_base& b) { return "set " + num(b.image) + " " + Q(ImageObject()); },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      // Only a pair of objects is assumed equal, while it is compared: two
+      // entries pointed at one new object equal to one of them are two
+      // changed entries.
+      {"page's Font and Properties pointed at one copy of its Font",
+       "roles",
+       [&](const role_base&) {
+         return "new " + Q("<< /F1 3 0 R >>") + " setkey 5 /Resources " +
+                Q("<< /Font @1 0 R /Properties @1 0 R >>");
+       },
+       {1, 1, 1, 1},
+       3,
+       "page 5 entry Resources changed"},
+      {"widget's F and Rect pointed at one number 4",
+       "roles",
+       [&](const role_base&) {
+         return "new 4 setkey 6 /F " + Q("@1 0 R") + " setkey 6 /Rect " + Q("@1 0 R");
+       },
+       {1, 1, 1, 1},
+       0,
+       nullptr},
+      {"page's font pointed at a renumbered copy of it (twin)",
+       "roles",
+       [&](const role_base& b) {
+         return "copy 3 setkey 5 /Resources " +
+                Q("<< /Font << /F1 @1 0 R >> /Properties << /MC0 " + num(b.ocg) + " 0 R >> >>");
+       },
+       {5, 5, 5, 5},
+       0,
+       nullptr},
+      // A filled face is judged by the glyphs it paints, not by the text
+      // extracted from it: "a" filled with 250 and a face that shows
+      // another value.
+      {"fill whose own font draws 250 as 950, its ToUnicode reading 250",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "differences"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face paints a white box over its first digit",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "box"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face's TJ moves show 520",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "tj"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face clips its first digit away",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "clip"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face is squeezed to 5 %",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "tz"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face is mirrored",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "mirror"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face is upside down",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "flip"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face paints 250 in the form's font (twin)",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "honest"); },
+       {5, 1, 5, 5},
+       3,
        nullptr},
   };
   int n = 0;
