@@ -254,5 +254,6 @@ put("fuzz_xml", "xfdf.xml",
 put("fuzz_xml", "many-attributes.xml",
     b"<r " + b" ".join(b"a%d='%d'" % (i, i) for i in range(300)) + b"/>")
 put("fuzz_xml", "odd-name.xml", b"<-\xff:=>")
+put("fuzz_xml", "odd-prefix.xml", b"<-\xff:-=>")
 put("fuzz_xml", "doctype.xml",
     b"<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><r>&e;</r>")

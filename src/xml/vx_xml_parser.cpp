@@ -509,9 +509,12 @@ vx_xml_element* vx_xml_parser::ParseElementAt(vx_xml_element* pParent, int bStar
     ++m_dwIndex;
     SkipWhiteSpaces();
     vx_wstring value = GetAttrValue();
-    // A name that is all prefix (":" or "p:") names no attribute: one kept
-    // would be written back as text no reader takes for an attribute.
-    if (!aname.IsEmpty()) pElement->GetAttrMap().SetAt(aspace, aname, value.c_str());
+    // A name that is all prefix (":" or "p:"), or that without its empty
+    // prefix does not start as a name does (":-"), names no attribute: one
+    // kept would be written back as text no reader takes for one.
+    const bool named =
+        !aname.IsEmpty() && (!aspace.IsEmpty() || g_XML_IsNameIntro(aname.GetPtr()[0]));
+    if (named) pElement->GetAttrMap().SetAt(aspace, aname, value.c_str());
   }
   SkipWhiteSpaces();
   if (!NextByte(ch) || (ch != '>' && ch != '/')) {
