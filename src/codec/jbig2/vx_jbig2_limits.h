@@ -26,16 +26,18 @@ inline bool VX_Jbig2Charge(VX_INT64* counter, VX_INT64 units) {
 }
 
 // What a pixel costs on each path, in work units of about a nanosecond of
-// the release build (measured on 16384 x 16384 regions): MMR data and the
-// fast generic decoder, which builds the context from shifted rows, a few;
-// the fast refinement, which reads two bitmaps, about three times that; the
-// general context, which reads each of its up to sixteen pixels through
-// bounds checks, about ten times. A page of VX_JBIG2_PAGE_WORK units then
-// decodes in about a second whichever paths its segments take.
+// the release build (measured on 16384 x 16384 regions, on a loaded
+// machine): the fast generic decoder, which builds the context from shifted
+// rows, five; the fast refinement, which reads two bitmaps, about three
+// times that; the general context, which reads each of its up to sixteen
+// pixels through bounds checks, about twelve times. MMR data keep one unit
+// a pixel, so that four regions of the largest size still fit a page. A page
+// of VX_JBIG2_PAGE_WORK units then decodes in about a second whichever
+// arithmetic paths its segments take.
 constexpr VX_INT64 kJbig2MmrWork = 1;
-constexpr VX_INT64 kJbig2FastWork = 4;
-constexpr VX_INT64 kJbig2RefineWork = 12;
-constexpr VX_INT64 kJbig2GeneralWork = 48;
+constexpr VX_INT64 kJbig2FastWork = 5;
+constexpr VX_INT64 kJbig2RefineWork = 16;
+constexpr VX_INT64 kJbig2GeneralWork = 64;
 
 // Composition offsets beyond this are ignored.
 constexpr int kJbig2MaxOffset = 1048576;
