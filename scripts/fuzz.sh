@@ -3,7 +3,9 @@
 # with clang's libFuzzer and ASan/UBSan in build/fuzz, then runs one of them:
 #   fuzz.sh [-j jobs] fuzz_<name> [libFuzzer options]
 #   fuzz.sh [-j jobs] --build-only
-# The build uses VX_FUZZ_JOBS cores (or -j), 3 by default.
+# The build uses VX_FUZZ_JOBS cores (or -j), 3 by default. A target starts
+# from its own seeds (fuzz/seeds/<target>) and dictionary
+# (fuzz/dict/<target>.dict) where it has them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
@@ -31,4 +33,9 @@ elif [[ "$name" == "fuzz_sigcheck" || "$name" == "fuzz_parser" ]]; then
   "$dir/fuzz/signed_seeds" "$dir/fuzz/seeds-signed"
   seeds=("$dir/fuzz/seeds-signed")
 fi
-exec "$dir/fuzz/$name" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" "${seeds[@]}" "$@"
+# The target's own seeds and dictionary, where it has them.
+[[ -d "$root/fuzz/seeds/$name" ]] && seeds+=("$root/fuzz/seeds/$name")
+options=()
+[[ -f "$root/fuzz/dict/$name.dict" ]] && options+=("-dict=$root/fuzz/dict/$name.dict")
+exec "$dir/fuzz/$name" "${options[@]}" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" \
+  "${seeds[@]}" "$@"

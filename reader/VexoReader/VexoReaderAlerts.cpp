@@ -12,11 +12,15 @@
 #include "VexoReader.h"
 #include "VexoReaderEvents.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_raster_image.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialog_bases.h"
 #include "framework/reader/rf_dialogs.h"
 
 namespace {
+
+// A tool-bar picture the page gives is small; a larger one is refused.
+const qint64 kMaxIconPixels = 1024 * 1024;
 
 struct mark_look {
   const char* icon;
@@ -156,8 +160,8 @@ void VexoReader::RestyleAction(const QString& name, const QString& text, const Q
   QAction* action = getActionMapping().value(name);
   if (!action) return;
   QByteArray bytes = QByteArray::fromBase64(icon.toLatin1());
-  QImage image;
-  image.loadFromData(bytes);
+  // The page's picture, read by the raster readers alone.
+  const QImage image = RF_ReadRasterImage(bytes, kMaxIconPixels);
   QIcon look;
   if (!image.isNull()) look.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
   action->setIcon(look);

@@ -100,6 +100,9 @@ const unsigned char* FindSiz(const unsigned char* data, uint32_t size, uint32_t&
       left = (uint32_t)(size - pos - header);
       return data + pos + header;
     }
+    // The length is compared with the room left before it is added: one
+    // near 2^64 would wrap the position back before the data.
+    if (length > size - pos) return nullptr;
     pos += length;
   }
   return nullptr;

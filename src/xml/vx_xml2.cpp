@@ -709,6 +709,11 @@ void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
   xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
+void StopAtFatalError(void* context, xmlErrorPtr error) {
+  if (context && error && error->level == XML_ERR_FATAL)
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
 }  // namespace
 
 const char* VXXML2_ParseStatusText(int status) {
@@ -723,6 +728,8 @@ const char* VXXML2_ParseStatusText(int status) {
       return "document type declaration refused";
     case VXXML2_PARSE_TOO_LARGE:
       return "too large";
+    case VXXML2_PARSE_BOUNDS:
+      return "past the bounds of an XML packet (attributes, names, text or nodes)";
   }
   return "unreadable";
 }
@@ -739,6 +746,13 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader, VXXML2_Parse
     info.status = VXXML2_PARSE_TOO_LARGE;
     return nullptr;
   }
+  // Within the bounds every packet keeps: libxml2 compares each attribute
+  // with every one before it, so their number is bounded before it reads.
+  const int bounds = VXXML_CheckStreamBounds(pStreamReader, pStreamReader->GetPos(), false);
+  if (bounds != VX_XML_BOUNDS_OK) {
+    info.status = bounds == VX_XML_BOUNDS_INPUT ? VXXML2_PARSE_TOO_LARGE : VXXML2_PARSE_BOUNDS;
+    return nullptr;
+  }
   VXXML2_Init();
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) {
@@ -746,6 +760,9 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader, VXXML2_Parse
     return nullptr;
   }
   ctxt->sax->internalSubset = RefuseDoctype;
+  // The first error that ends well-formedness ends the reading too: libxml2
+  // would read on (into text the scan above followed differently).
+  ctxt->sax->serror = StopAtFatalError;
   // Left out on purpose: XML_PARSE_NOENT (substitution), XML_PARSE_DTDLOAD,
   // XML_PARSE_DTDATTR, XML_PARSE_DTDVALID, XML_PARSE_XINCLUDE and
   // XML_PARSE_HUGE (which lifts the depth and length bounds). White-space

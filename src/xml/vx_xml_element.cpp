@@ -1,4 +1,7 @@
 // XML element tree: names, attributes and the ordered child list.
+#include <string>
+#include <unordered_map>
+
 #include "vx/vx_memory.h"
 #include "vx/vx_xml.h"
 
@@ -28,14 +31,60 @@ void VXXML_SplitQualifiedName(const vx_stringc& bsFullName, vx_string& bsSpace, 
 
 // ------------------------------------------------------------------ attribute map
 
-vx_xml_attribute_map::vx_xml_attribute_map() : m_pMap(nullptr), m_nSize(0), m_nCapacity(0) {}
+// The first record of each (prefix, name) and of each name.
+struct vx_xml_attribute_map::index {
+  std::unordered_map<std::string, int> exact;
+  std::unordered_map<std::string, int> byName;
+};
+
+namespace {
+// Fewer attributes than this are searched in order.
+const int kIndexFrom = 8;
+
+std::string Key(const vx_stringc& space, const vx_stringc& name) {
+  std::string key(reinterpret_cast<const char*>(space.GetPtr()), space.GetLength());
+  key += '\0';
+  key.append(reinterpret_cast<const char*>(name.GetPtr()), name.GetLength());
+  return key;
+}
+}  // namespace
+
+vx_xml_attribute_map::vx_xml_attribute_map()
+    : m_pMap(nullptr), m_nSize(0), m_nCapacity(0), m_pIndex(nullptr), m_nIndexed(0) {}
 
 vx_xml_attribute_map::~vx_xml_attribute_map() { RemoveAll(); }
 
+void vx_xml_attribute_map::DropIndex() {
+  delete m_pIndex;
+  m_pIndex = nullptr;
+  m_nIndexed = 0;
+}
+
 int vx_xml_attribute_map::Find(const vx_stringc& space, const vx_stringc& name) const {
-  for (int i = 0; i < m_nSize; ++i)
-    if (Matches(*m_pMap[i], space, name)) return i;
-  return -1;
+  if (m_nSize < kIndexFrom) {
+    for (int i = 0; i < m_nSize; ++i)
+      if (Matches(*m_pMap[i], space, name)) return i;
+    return -1;
+  }
+  if (!m_pIndex) {
+    m_pIndex = new index;
+    m_nIndexed = 0;
+  }
+  for (; m_nIndexed < m_nSize; ++m_nIndexed) {
+    const vx_xml_attribute& a = *m_pMap[m_nIndexed];
+    // emplace keeps the first record of a key.
+    m_pIndex->exact.emplace(Key(a.m_QSpaceName, a.m_AttrName), m_nIndexed);
+    m_pIndex->byName.emplace(
+        std::string(reinterpret_cast<const char*>(a.m_AttrName.GetPtr()), a.m_AttrName.GetLength()),
+        m_nIndexed);
+  }
+  if (space.IsEmpty()) {
+    auto it = m_pIndex->byName.find(
+        std::string(reinterpret_cast<const char*>(name.GetPtr()), name.GetLength()));
+    return it == m_pIndex->byName.end() ? -1 : it->second;
+  }
+  auto it = m_pIndex->exact.find(Key(space, name));
+  return it == m_pIndex->exact.end() ? -1 : it->second;
 }
 
 int vx_xml_attribute_map::Lookup(const vx_stringc& space, const vx_stringc& name,
@@ -84,6 +133,8 @@ void vx_xml_attribute_map::RemoveAt(const vx_stringc& space, const vx_stringc& n
   memmove(m_pMap + i, m_pMap + i + 1,
           static_cast<size_t>(m_nSize - i - 1) * sizeof(vx_xml_attribute*));
   --m_nSize;
+  // The records after it moved: the index is made again when needed.
+  DropIndex();
 }
 
 void vx_xml_attribute_map::RemoveAll() {
@@ -91,6 +142,7 @@ void vx_xml_attribute_map::RemoveAll() {
   VX_FreeMemory(m_pMap);
   m_pMap = nullptr;
   m_nSize = m_nCapacity = 0;
+  DropIndex();
 }
 
 // ------------------------------------------------------------------ element

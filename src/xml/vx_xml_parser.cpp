@@ -4,6 +4,7 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
+#include "vx/vx_xml_bounds.h"
 
 namespace {
 
@@ -359,42 +360,42 @@ void vx_xml_parser::SkipLiterals(const vx_stringc& str) {
 }
 
 VX_DWORD vx_xml_parser::GetCharRef() {
+  // Up to the ';', never past markup: a quote, '<', '>', '&' or white space
+  // ends a broken reference unread (it gives 0), so that a stray '&' cannot
+  // swallow the tags after it. Nothing longer than kMaxRef is a reference.
+  const int kMaxRef = 32;
+  char ref[kMaxRef];
+  int n = 0;
   VX_BYTE ch;
-  if (!NextByte(ch)) return 0;
+  for (;;) {
+    if (!PeekByte(ch)) return 0;
+    if (ch == '"' || ch == '\'' || ch == '<' || ch == '>' || ch == '&' || g_XML_IsWhiteSpace(ch))
+      return 0;
+    ++m_dwIndex;
+    UpdateOffset();
+    if (ch == ';') break;
+    if (n == kMaxRef) return 0;
+    ref[n++] = static_cast<char>(ch);
+  }
   VX_DWORD code = 0;
-  if (ch == '#') {
-    if (!NextByte(ch)) return 0;
-    if (ch == 'x') {
-      while (NextByte(ch) && ch != ';') {
-        if (ch >= '0' && ch <= '9')
-          code = code * 16 + (ch - '0');
-        else if (ch >= 'a' && ch <= 'f')
-          code = code * 16 + (ch - 'a' + 10);
-        else if (ch >= 'A' && ch <= 'F')
-          code = code * 16 + (ch - 'A' + 10);
+  if (n > 0 && ref[0] == '#') {
+    const bool hex = n > 1 && ref[1] == 'x';
+    for (int i = hex ? 2 : 1; i < n; ++i) {
+      const char c = ref[i];
+      if (hex) {
+        if (c >= '0' && c <= '9')
+          code = code * 16 + (c - '0');
+        else if (c >= 'a' && c <= 'f')
+          code = code * 16 + (c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+          code = code * 16 + (c - 'A' + 10);
+      } else if (c >= '0' && c <= '9') {
+        code = code * 10 + (c - '0');
       }
-      return code;
-    }
-    for (;;) {
-      if (ch == ';') break;
-      if (ch >= '0' && ch <= '9') code = code * 10 + (ch - '0');
-      if (!NextByte(ch)) break;
     }
     return code;
   }
-  char entity[8];
-  int n = 0;
-  bool overflow = false;
-  for (;;) {
-    if (ch == ';') break;
-    if (n < static_cast<int>(sizeof(entity)))
-      entity[n++] = static_cast<char>(ch);
-    else
-      overflow = true;
-    if (!NextByte(ch)) break;
-  }
-  if (overflow) return 0;
-  vx_stringc name(entity, n);
+  const vx_stringc name(ref, n);
   if (name == "gt") return '>';
   if (name == "lt") return '<';
   if (name == "amp") return '&';
@@ -508,7 +509,12 @@ vx_xml_element* vx_xml_parser::ParseElementAt(vx_xml_element* pParent, int bStar
     ++m_dwIndex;
     SkipWhiteSpaces();
     vx_wstring value = GetAttrValue();
-    pElement->GetAttrMap().SetAt(aspace, aname, value.c_str());
+    // A name that is all prefix (":" or "p:"), or that without its empty
+    // prefix does not start as a name does (":-"), names no attribute: one
+    // kept would be written back as text no reader takes for one.
+    const bool named =
+        !aname.IsEmpty() && (!aspace.IsEmpty() || g_XML_IsNameIntro(aname.GetPtr()[0]));
+    if (named) pElement->GetAttrMap().SetAt(aspace, aname, value.c_str());
   }
   SkipWhiteSpaces();
   if (!NextByte(ch) || (ch != '>' && ch != '/')) {
@@ -611,6 +617,11 @@ vx_xml_element* vx_xml_parser::ParseElementAt(vx_xml_element* pParent, int bStar
 vx_xml_element* vx_xml_element::Parse(const void* pBuffer, unsigned int size, int bSaveSpaceChars,
                                       int* pParsedSize) {
   if (size == 0 || !pBuffer) return nullptr;
+  // Within the bounds every packet keeps, or not read at all.
+  if (VXXML_CheckBounds(pBuffer, size, true) != VX_XML_BOUNDS_OK) {
+    if (pParsedSize) *pParsedSize = 0;
+    return nullptr;
+  }
   vx_xml_parser parser;
   parser.SetSaveSpaceChars(bSaveSpaceChars);
   if (!parser.Init(static_cast<VX_BYTE*>(const_cast<void*>(pBuffer)), size)) return nullptr;
@@ -622,6 +633,10 @@ vx_xml_element* vx_xml_element::Parse(const void* pBuffer, unsigned int size, in
 vx_xml_element* vx_xml_element::Parse(vxi_stream_reader* pFile, int bSaveSpaceChars,
                                       int* pParsedSize) {
   if (!pFile) return nullptr;
+  if (VXXML_CheckStreamBounds(pFile, 0, true) != VX_XML_BOUNDS_OK) {
+    if (pParsedSize) *pParsedSize = 0;
+    return nullptr;
+  }
   vx_xml_parser parser;
   parser.SetSaveSpaceChars(bSaveSpaceChars);
   if (!parser.Init(pFile)) return nullptr;

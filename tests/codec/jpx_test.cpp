@@ -278,3 +278,34 @@ TEST(JpxDecoder, RejectsTruncatedAndCorruptData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Box walks whose lengths reach past the data, near 2^64 included: each is
+// refused without a byte read outside the data (the sanitizers see any).
+TEST(JpxDecoder, BoxLengthsBeyondTheDataAreRefused) {
+  struct BoxCase {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string ff8(8, '\xFF');
+  const BoxCase cases[] = {
+      // An extended length of 2^64 - 1: adding it wraps the position to -1.
+      {"extended length 2^64-1", std::string("\0\0\0\1pd\xFF\xFF", 8) + ff8},
+      {"extended length 2^64-8", std::string("\0\0\0\1jP  ", 8) +
+                                     std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xF8", 8) +
+                                     std::string(16, '\0')},
+      {"length past the end", std::string("\0\0\0\x40jP  \r\n\x87\n", 12) + std::string(8, 'x')},
+      {"extended length cut", std::string("\0\0\0\1jP  \0\0", 10)},
+      {"length below its header", std::string("\0\0\0\4jP  ", 8) + std::string(16, '\0')},
+  };
+  vx_jpx_module module;
+  for (const BoxCase& c : cases) {
+    // A copy of exactly the case's size, so that a read past either end is
+    // one the address sanitizer sees.
+    std::vector<VX_BYTE> data(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(module.CreateDecoder(data.data(), (VX_DWORD)data.size(), 0), nullptr) << c.name;
+  }
+}
+
+}  // namespace

@@ -2,10 +2,8 @@
 // XObject by the field's aspect, or fitted and centred.
 #include "framework/form/rf_widget_picture.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 
 #include <math.h>
 #include <string.h>
@@ -15,6 +13,7 @@
 #include "framework/base/rf_geometry.h"
 #include "framework/base/rf_image.h"
 #include "framework/base/rf_log.h"
+#include "framework/base/rf_raster_image.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_document.h"
@@ -24,6 +23,8 @@
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_image.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -68,27 +69,43 @@ bool IsOpaque(const vx_dib& bitmap) {
   return true;
 }
 
-// The picture of the bytes with its resolution, or null. The header's size
-// is checked before anything is decoded, so a small file that claims a
-// huge picture costs nothing.
+// TIFF through the engine's reader (Qt has none here); the first page.
+vx_dib* DecodeTiff(const QByteArray& bytes, float& xdpi, float& ydpi) {
+  vx_memory_streamreader reader(reinterpret_cast<VX_LPBYTE>(const_cast<char*>(bytes.constData())),
+                                bytes.size(), FALSE);
+  std::unique_ptr<vxi_image_decoder> decoder(VX_NewTifDecoder());
+  if (!decoder || !decoder->Init(&reader, FALSE)) return nullptr;
+  const qint64 w = decoder->GetWidth(), h = decoder->GetHeight();
+  if (w < 1 || h < 1 || w * h > RF_PICTURE_MAX_PIXELS) return nullptr;
+  std::unique_ptr<vx_dib> bitmap(decoder->Decode());
+  if (!bitmap || (bitmap->GetFormat() != VX_DIB_Argb && !bitmap->ConvertFormat(VX_DIB_Argb)))
+    return nullptr;
+  int x = 0, y = 0;
+  decoder->GetDPI(&x, &y);
+  xdpi = x > 0 ? static_cast<float>(x) : kDefaultDpi;
+  ydpi = y > 0 ? static_cast<float>(y) : kDefaultDpi;
+  return bitmap.release();
+}
+
+// The picture of the bytes with its resolution, or null. Only the raster
+// kinds are read, and the header's size is checked before anything is
+// decoded, so a small file that claims a huge picture costs nothing.
 vx_dib* DecodePicture(const QByteArray& bytes, float& xdpi, float& ydpi) {
-  QBuffer header(const_cast<QByteArray*>(&bytes));
-  if (!header.open(QIODevice::ReadOnly)) return nullptr;
-  QImageReader probe(&header);
-  QSize size = probe.size();
-  QByteArray format = probe.format();
-  if (!size.isValid() || size.width() < 1 || size.height() < 1) return nullptr;
-  if (static_cast<qint64>(size.width()) * size.height() > RF_PICTURE_MAX_PIXELS) return nullptr;
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const QByteArray format = RF_RasterImageFormat(bytes);
+  if (format.isEmpty()) return nullptr;
   // PNG and JPEG through the engine's codecs, which tell a file without a
   // resolution (300 dpi then) from one that gives it.
-  if (format == "png" || format == "jpeg" || format == "jpg") {
+  if (format == "png" || format == "jpeg") {
+    const QSize size = RF_RasterImageSize(bytes);
+    if (!size.isValid() || size.width() < 1 || size.height() < 1) return nullptr;
+    if (static_cast<qint64>(size.width()) * size.height() > RF_PICTURE_MAX_PIXELS) return nullptr;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     VXCODEC_ImageType kind = format == "png" ? VXCODEC_IMAGE_PNG : VXCODEC_IMAGE_JPG;
     return RF_ReadImage(data, bytes.size(), kind, xdpi, ydpi);
   }
-  QImage image = QImage::fromData(bytes);
-  if (image.isNull() || image.width() < 1 || image.height() < 1) return nullptr;
-  if (static_cast<qint64>(image.width()) * image.height() > RF_PICTURE_MAX_PIXELS) return nullptr;
+  if (format == "tiff") return DecodeTiff(bytes, xdpi, ydpi);
+  QImage image = RF_ReadRasterImage(bytes, RF_PICTURE_MAX_PIXELS);
+  if (image.isNull()) return nullptr;
   // Qt gives a file without a resolution the default of a new image: that
   // counts as unknown, as zero does.
   const QImage fresh(1, 1, QImage::Format_ARGB32);

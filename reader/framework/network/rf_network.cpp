@@ -211,8 +211,48 @@ void CRF_Network::StartDownload(QNetworkAccessManager* manager, const QUrl& url,
 void CRF_Network::GetThroughManager(QNetworkAccessManager* manager, const QUrl& url) {
   QNetworkRequest request(url);
   RF_NetSetRedirects(request, true);
-  if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
-  Watch(manager->get(request));
+  // The cookie was set for the address asked for: it goes to that origin
+  // alone. The manager would carry it along every redirect, so a request
+  // that holds it checks each one itself.
+  const bool cookie = !m_Cookie.trimmed().isEmpty() && RF_NetSameOrigin(url, QUrl(m_Url));
+  if (cookie) {
+    request.setRawHeader("Cookie", m_Cookie.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+  }
+  QNetworkReply* reply = manager->get(request);
+  if (cookie) {
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, manager](const QUrl& to) {
+      const QUrl target = reply->url().resolved(to);
+      if (RF_NetSameOrigin(target, QUrl(m_Url))) {
+        reply->redirectAllowed();
+        return;
+      }
+      const bool safe = target.scheme() == QLatin1String("https") ||
+                        (target.scheme() == QLatin1String("http") &&
+                         reply->url().scheme() == QLatin1String("http"));
+      if (!safe) {
+        // https to http, or no web address: refused as the manager's own
+        // policy refuses it.
+        reply->abort();
+        return;
+      }
+      // Another origin: the redirect is followed by a request of its own,
+      // which carries no cookie.
+      RF_Log(RF_LOG_GENERAL, "Network: redirect to another host, cookie left out, url=%s",
+             RF_LogSafeUrl(target).toUtf8().constData());
+      disconnect(reply, nullptr, this, nullptr);
+      if (m_pReply == reply) m_pReply = nullptr;
+      reply->abort();
+      reply->deleteLater();
+      if (m_pStallTimer) {
+        m_pStallTimer->deleteLater();
+        m_pStallTimer = nullptr;
+      }
+      GetThroughManager(manager, target);
+    });
+  }
+  Watch(reply);
 }
 
 namespace {

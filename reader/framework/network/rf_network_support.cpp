@@ -76,6 +76,18 @@ void RF_NetSetRedirects(QNetworkRequest& request, bool follow) {
       follow ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
 }
 
+bool RF_NetSameOrigin(const QUrl& a, const QUrl& b) {
+  const auto port = [](const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https")  ? 443
+                    : scheme == QLatin1String("http") ? 80
+                                                      : -1);
+  };
+  return a.isValid() && b.isValid() && !a.host().isEmpty() &&
+         a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 QByteArray RF_NetNewBoundary(const QByteArray& content) {
   for (;;) {
     quint32 words[6];

@@ -18,6 +18,7 @@
 
 #include "framework/base/rf_app_services.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_raster_image.h"
 #include "framework/base/rf_utility.h"
 #include "framework/security/rf_openssl.h"
 #include "vx/vx_conv.h"
@@ -25,6 +26,9 @@
 #include "vx/vx_dib.h"
 
 namespace {
+
+// A seal picture is a few hundred pixels each way; a larger one is refused.
+const qint64 kMaxSealPixels = 4096 * 4096;
 
 struct BioFree {
   void operator()(BIO* b) const { BIO_free_all(b); }
@@ -425,10 +429,9 @@ vx_wstring CRF_Cert::GetUserMobile() const {
 
 QImage CRF_Cert::LoadSealPic() const {
   vx_string bytes = PrivateExtension("2.16.840.1.559017.1.2", "qv_seal_mask");
-  QImage image;
-  if (!bytes.IsEmpty())
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.c_str()), bytes.GetLength());
-  return image;
+  if (bytes.IsEmpty()) return QImage();
+  // A picture the certificate carries, read by the raster readers alone.
+  return RF_ReadRasterImage(QByteArray(bytes.c_str(), bytes.GetLength()), kMaxSealPixels);
 }
 
 vx_dib_source* CRF_Cert::LoadSealPic(float& dpiX, float& dpiY) const {

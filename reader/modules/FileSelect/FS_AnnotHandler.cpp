@@ -16,6 +16,7 @@
 #include "PFF_FormFiller.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_utility.h"
+#include "framework/document/rf_embedded_file.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_dialog_bases.h"
@@ -24,7 +25,6 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
-#include "pdf/pdf_stream_acc.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
@@ -360,19 +360,11 @@ void CFS_AnnotHandler::SaveAs(CRF_Widget* widget) {
       hooks.saveFile(reader, QObject::tr("Save As"), proposed, QLatin1String(kAllFilter));
   target = QDir::toNativeSeparators(target);
   if (target.isEmpty()) return;
-  pdf_stream_acc acc;
-  if (!acc.LoadAllData(stream)) {
-    hooks.notice(reader, QObject::tr("The attached file cannot be read from the document."));
-    return;
-  }
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      out.write(reinterpret_cast<const char*>(acc.GetData()), acc.GetSize()) !=
-          (qint64)acc.GetSize() ||
-      !out.flush()) {
-    hooks.notice(reader,
-                 QObject::tr("The file %1 cannot be written: %2").arg(target, out.errorString()));
-  }
+  // A chunk at a time, within the size the attachment declares and the
+  // disk's room; the target stays as it was when the save fails.
+  QString error;
+  if (!RF_SaveEmbeddedFile(stream, target, &error))
+    hooks.notice(reader, QObject::tr("The file %1 cannot be written: %2").arg(target, error));
 }
 
 QString CFS_AnnotHandler::GetExtractFolder() const {
@@ -410,22 +402,25 @@ int CFS_AnnotHandler::OpenFileForEdit(CRF_PageView*, CRF_Widget* widget) {
   QString path = folder + QLatin1Char('/') + name;
   for (int k = 0; QFileInfo::exists(path); k++)
     path = folder + QLatin1Char('/') + QString::number(k) + name;
-  pdf_stream_acc acc;
-  if (!acc.LoadAllData(stream)) return 0;
-  const QByteArray bytes(reinterpret_cast<const char*>(acc.GetData()), (int)acc.GetSize());
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-    hooks.notice(reader, QObject::tr("The attached file cannot be written to %1.").arg(path));
+  // Saved as every attachment is: a chunk at a time, never past the size
+  // it declares, nothing left behind when it fails.
+  QString error;
+  if (!RF_SaveEmbeddedFile(stream, path, &error)) {
+    hooks.notice(reader,
+                 QObject::tr("The attached file cannot be written to %1: %2").arg(path, error));
     return 0;
   }
-  out.close();
+  QFile out(path);
   out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QByteArray head;
+  if (out.open(QIODevice::ReadOnly)) head = out.read(4096);
+  out.close();
   if (RF_VXWS2QString(fs.GetFileExt().c_str()).toLower() == QLatin1String("pdf")) {
     reader->OpenAttachment(doc, RF_QString2VXWS(name), RF_QString2VXWS(path).c_str(), filespec,
                            nullptr);
     return 1;
   }
-  if (WouldRun(path, bytes.left(4096))) {
+  if (WouldRun(path, head)) {
     hooks.notice(reader, QObject::tr("%1 is a program or launcher and is not opened. It was "
                                      "saved as %2.")
                              .arg(name, QDir::toNativeSeparators(path)));

@@ -14,14 +14,26 @@ constexpr VX_DWORD kMaxReferred = 64;
 
 const VX_BYTE kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
 
+// The page's work counter of this thread, when a renderer set one.
+thread_local VX_INT64* t_pageWork = nullptr;
+
 }  // namespace
+
+VX_INT64* VX_Jbig2SetPageWork(VX_INT64* spent) {
+  VX_INT64* before = t_pageWork;
+  t_pageWork = spent;
+  return before;
+}
 
 vx_jbig2_context::vx_jbig2_context(const VX_BYTE* global, VX_DWORD global_size, const VX_BYTE* data,
                                    VX_DWORD size, int organisation)
     : m_nOrganisation(organisation), m_Stream(data, data ? size : 0) {
+  m_pWork = t_pageWork ? t_pageWork : &m_nOwnWork;
   if (global && global_size) {
     m_pGlobalContext.reset(
         new vx_jbig2_context(nullptr, 0, global, global_size, VX_JBIG2_ORG_EMBEDDED));
+    // The global segments are part of the same decode's work.
+    m_pGlobalContext->m_pWork = m_pWork;
   }
 }
 

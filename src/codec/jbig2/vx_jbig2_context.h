@@ -10,6 +10,7 @@
 
 #include "vx/vx_jbig2.h"
 #include "vx_jbig2_bitstream.h"
+#include "vx_jbig2_limits.h"
 #include "vx_jbig2_segment.h"
 
 class vx_jbig2_context : public vx_object {
@@ -61,9 +62,9 @@ class vx_jbig2_context : public vx_object {
   // Finds the end of a generic region of unknown length; -2 when there is
   // none.
   int FindGenericRegionEnd(vx_jbig2_segment* segment);
-  // Counts a region's pixels against the decode's work budget; false when
-  // the budget is spent.
-  bool ChargePixels(VX_DWORD width, VX_DWORD height);
+  // Counts a region's pixels, `weight` units each, against the page's work
+  // budget; false when the budget is spent.
+  bool ChargePixels(VX_DWORD width, VX_DWORD height, VX_INT64 weight = kJbig2MmrWork);
   // Keeps an intermediate region or composes an immediate one onto the page.
   int FinishRegion(vx_jbig2_segment* segment, const VX_JBIG2_REGION_INFO& info,
                    std::unique_ptr<vx_jbig2_image> image);
@@ -79,7 +80,9 @@ class vx_jbig2_context : public vx_object {
   bool m_bBufSpecified = false;
   size_t m_nSegmentIndex = 0;
   bool m_bGlobalDone = false;
-  VX_INT64 m_nDecodedPixels = 0;
+  // The work of this decode, or of the whole page (VX_Jbig2SetPageWork).
+  VX_INT64 m_nOwnWork = 0;
+  VX_INT64* m_pWork = nullptr;
 };
 
 #endif  // VX_JBIG2_CONTEXT_H

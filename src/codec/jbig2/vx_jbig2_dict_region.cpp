@@ -121,7 +121,7 @@ int vx_jbig2_context::ParseSymbolDict(vx_jbig2_segment* seg, vx_jbig2_bitstream*
       gr = last->m_RefineContexts;
     }
   }
-  sdd.WORK = &m_nDecodedPixels;
+  sdd.WORK = m_pWork;
   std::unique_ptr<vx_jbig2_symbol_dict> dict;
   if (sdd.SDHUFF) {
     dict.reset(sdd.DecodeHuffman(stream, gb.empty() ? nullptr : gb.data(),
@@ -132,9 +132,7 @@ int vx_jbig2_context::ParseSymbolDict(vx_jbig2_segment* seg, vx_jbig2_bitstream*
     dict.reset(sdd.DecodeArith(&decoder, gb.data(), gr.empty() ? nullptr : gr.data()));
     VX_Jbig2EndArithData(stream);
   }
-  if (!dict)
-    return m_nDecodedPixels > VX_JBIG2_MAX_DECODED_PIXELS ? VX_JBIG2_ERR_LIMIT
-                                                          : VX_JBIG2_ERR_FAILED;
+  if (!dict) return *m_pWork > VX_JBIG2_PAGE_WORK ? VX_JBIG2_ERR_LIMIT : VX_JBIG2_ERR_FAILED;
   if (ctx_retained) {
     dict->m_bContextsRetained = true;
     dict->m_GenericContexts = std::move(gb);
@@ -217,7 +215,7 @@ int vx_jbig2_context::ParseTextRegion(vx_jbig2_segment* seg, vx_jbig2_bitstream*
   }
   trd.SBW = (int)info.width;
   trd.SBH = (int)info.height;
-  trd.WORK = &m_nDecodedPixels;
+  trd.WORK = m_pWork;
   std::vector<VX_JBIG2_ARITH_CTX> gr;
   if (trd.SBREFINE) gr.assign(VX_Jbig2RefineContextCount(trd.SBRTEMPLATE), {0, 0});
   std::unique_ptr<vx_jbig2_image> image;
@@ -230,8 +228,7 @@ int vx_jbig2_context::ParseTextRegion(vx_jbig2_segment* seg, vx_jbig2_bitstream*
     VX_Jbig2EndArithData(stream);
   }
   if (!image) {
-    return m_nDecodedPixels > VX_JBIG2_MAX_DECODED_PIXELS ? VX_JBIG2_ERR_LIMIT
-                                                          : VX_JBIG2_ERR_FAILED;
+    return *m_pWork > VX_JBIG2_PAGE_WORK ? VX_JBIG2_ERR_LIMIT : VX_JBIG2_ERR_FAILED;
   }
   return FinishRegion(seg, info, std::move(image));
 }
@@ -247,8 +244,10 @@ int vx_jbig2_context::ParsePatternDict(vx_jbig2_segment* seg, vx_jbig2_bitstream
   pdd.HDMMR = flags & 1;
   pdd.HDTEMPLATE = (flags >> 1) & 3;
   const VX_INT64 width = ((VX_INT64)pdd.GRAYMAX + 1) * pdd.HDPW;
+  // The collective bitmap goes through the general context (its adaptive
+  // pixel sits off the usual place).
   if (!RegionSizeOk((VX_DWORD)(width > 0xFFFFFFF ? 0xFFFFFFF : width), pdd.HDPH) ||
-      !ChargePixels((VX_DWORD)width, pdd.HDPH)) {
+      !ChargePixels((VX_DWORD)width, pdd.HDPH, pdd.HDMMR ? kJbig2MmrWork : kJbig2GeneralWork)) {
     return VX_JBIG2_ERR_LIMIT;
   }
   std::unique_ptr<vx_jbig2_pattern_dict> dict;
@@ -299,13 +298,18 @@ int vx_jbig2_context::ParseHalftoneRegion(vx_jbig2_segment* seg, vx_jbig2_bitstr
   if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {
     return VX_JBIG2_ERR_LIMIT;
   }
-  // Every bit plane of the grid counts as work as well.
+  // Every bit plane of the grid counts as work as well (through the
+  // general context unless MMR coded), and so does each cell's pattern,
+  // placed a 32-pixel word at a time.
   if (htrd.HGW && htrd.HGH) {
     if (!VX_Jbig2SizeOk(htrd.HGW, htrd.HGH)) return VX_JBIG2_ERR_LIMIT;
+    const VX_INT64 plane = htrd.HMMR ? kJbig2MmrWork : kJbig2GeneralWork;
     for (VX_DWORD n = 1; n < htrd.HNUMPATS || n == 1; n <<= 1) {
-      if (!ChargePixels(htrd.HGW, htrd.HGH)) return VX_JBIG2_ERR_LIMIT;
+      if (!ChargePixels(htrd.HGW, htrd.HGH, plane)) return VX_JBIG2_ERR_LIMIT;
       if (n >= 0x80000000u) break;
     }
+    if (!ChargePixels(htrd.HGW, htrd.HGH, 1 + (VX_INT64)htrd.HPW * htrd.HPH / 32))
+      return VX_JBIG2_ERR_LIMIT;
   }
   htrd.HBW = (int)info.width;
   htrd.HBH = (int)info.height;

@@ -21,9 +21,8 @@ using ContextArray = std::unique_ptr<VX_JBIG2_ARITH_CTX, ContextsDeleter>;
 
 }  // namespace
 
-bool vx_jbig2_context::ChargePixels(VX_DWORD width, VX_DWORD height) {
-  m_nDecodedPixels += (VX_INT64)width * height;
-  return m_nDecodedPixels <= VX_JBIG2_MAX_DECODED_PIXELS;
+bool vx_jbig2_context::ChargePixels(VX_DWORD width, VX_DWORD height, VX_INT64 weight) {
+  return VX_Jbig2Charge(m_pWork, (VX_INT64)width * height * weight);
 }
 
 int vx_jbig2_context::ParseGenericRegion(vx_jbig2_segment* seg, vx_jbig2_bitstream* stream) {
@@ -48,7 +47,11 @@ int vx_jbig2_context::ParseGenericRegion(vx_jbig2_segment* seg, vx_jbig2_bitstre
   if (seg->m_bHasRowCount && (info.height == 0xFFFFFFFF || seg->m_dwRowCount < info.height)) {
     info.height = seg->m_dwRowCount;
   }
-  if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {
+  // The general context costs many times the fast one: charged so.
+  const VX_INT64 weight = grd.MMR               ? kJbig2MmrWork
+                          : grd.CanDecodeFast() ? kJbig2FastWork
+                                                : kJbig2GeneralWork;
+  if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height, weight)) {
     return VX_JBIG2_ERR_LIMIT;
   }
   grd.GBW = (int)info.width;
@@ -85,11 +88,22 @@ int vx_jbig2_context::ParseGenericRefinementRegion(vx_jbig2_segment* seg,
       grrd.GRAT[i] = (signed char)b;
     }
   }
-  if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {
-    return VX_JBIG2_ERR_LIMIT;
-  }
+  if (!RegionSizeOk(info.width, info.height)) return VX_JBIG2_ERR_LIMIT;
   grrd.GRW = (int)info.width;
   grrd.GRH = (int)info.height;
+  // Charged by the path the reference allows (the page under the region,
+  // as wide as it, or the referred region), before anything is cut out or
+  // decoded.
+  vx_jbig2_segment* referred =
+      seg->m_Referred.empty() ? nullptr : FindSegmentByNumber(seg->m_Referred[0]);
+  const bool fast =
+      (grrd.GRTEMPLATE ||
+       (grrd.GRAT[0] == -1 && grrd.GRAT[1] == -1 && grrd.GRAT[2] == -1 && grrd.GRAT[3] == -1)) &&
+      (seg->m_Referred.empty() ||
+       (referred && referred->m_pImage && referred->m_pImage->GetWidth() == grrd.GRW));
+  if (!ChargePixels(info.width, info.height, fast ? kJbig2RefineWork : kJbig2GeneralWork)) {
+    return VX_JBIG2_ERR_LIMIT;
+  }
   // Without a referred segment the reference is the part of the page under
   // the region, cut out: its neighbours beyond the region's edges count as
   // 0, as other decoders read them.

@@ -70,6 +70,15 @@ vx_jbig2_symbol_dict* vx_jbig2_sdd_proc::DecodeArith(vx_jbig2_arith_decoder* dec
   vx_jbig2_arith_iaid_decoder IAID(codelen);
   const VX_JBIG2_INT_DECODER_STATE lent = {&IADT,  &IAFS,  &IADS,  &IAIT,  &IARI,
                                            &IARDW, &IARDH, &IARDX, &IARDY, &IAID};
+  // A symbol's pixels cost what its path costs: the refinement or the
+  // general context many times the fast generic one.
+  VX_INT64 weight = kJbig2GeneralWork;
+  if (!SDREFAGG) {
+    vx_jbig2_grd_proc grd;
+    grd.GBTEMPLATE = SDTEMPLATE;
+    for (int i = 0; i < 8; i++) grd.GBAT[i] = SDAT[i];
+    if (grd.CanDecodeFast()) weight = kJbig2FastWork;
+  }
   ImageList news;
   VX_INT64 hcheight = 0;
   int v;
@@ -83,7 +92,7 @@ vx_jbig2_symbol_dict* vx_jbig2_sdd_proc::DecodeArith(vx_jbig2_arith_decoder* dec
       if (news.size() >= SDNUMNEWSYMS) return nullptr;
       symwidth += v;
       if (symwidth < 0 || symwidth > kMaxSymbolSize) return nullptr;
-      if (!VX_Jbig2Charge(WORK, 1 + symwidth * hcheight)) return nullptr;
+      if (!VX_Jbig2Charge(WORK, 1 + symwidth * hcheight * weight)) return nullptr;
       if (hcheight == 0 || symwidth == 0) {
         news.emplace_back(nullptr);
         continue;
@@ -179,7 +188,9 @@ vx_jbig2_symbol_dict* vx_jbig2_sdd_proc::DecodeHuffman(vx_jbig2_bitstream* strea
       if (r != 0 || news.size() + widths.size() >= SDNUMNEWSYMS) return nullptr;
       symwidth += v;
       if (symwidth < 0 || symwidth > kMaxSymbolSize) return nullptr;
-      if (!VX_Jbig2Charge(WORK, 1 + symwidth * hcheight)) return nullptr;
+      if (!VX_Jbig2Charge(WORK,
+                          1 + symwidth * hcheight * (SDREFAGG ? kJbig2GeneralWork : kJbig2MmrWork)))
+        return nullptr;
       if (!SDREFAGG) {
         widths.push_back((int)symwidth);
         totwidth += symwidth;

@@ -23,6 +23,11 @@ bool CoordinateOk(VX_INT64 v) { return v > -kMaxCoordinate && v < kMaxCoordinate
 // a million instances, far more than any page holds.
 constexpr VX_INT64 kInstanceWork = 1024;
 
+// Placing a symbol costs its pixels, a 32-pixel word at a time.
+VX_INT64 PlaceWork(const vx_jbig2_image* symbol) {
+  return symbol ? (VX_INT64)symbol->GetWidth() * symbol->GetHeight() / 32 : 0;
+}
+
 // Refines `symbol` (null: empty) by the size and offset deltas; null on
 // failure.
 vx_jbig2_image* Refine(const vx_jbig2_image* symbol, int rdw, int rdh, int rdx, int rdy,
@@ -32,7 +37,7 @@ vx_jbig2_image* Refine(const vx_jbig2_image* symbol, int rdw, int rdh, int rdx, 
   const VX_INT64 wo = symbol ? symbol->GetWidth() : 0, ho = symbol ? symbol->GetHeight() : 0;
   const VX_INT64 w = wo + rdw, h = ho + rdh;
   if (w < 0 || h < 0 || (w > 0 && h > 0 && !VX_Jbig2SizeOk(w, h))) return nullptr;
-  if (!VX_Jbig2Charge(work, w * h)) return nullptr;
+  if (!VX_Jbig2Charge(work, w * h * kJbig2GeneralWork)) return nullptr;
   vx_jbig2_grrd_proc grrd;
   grrd.GRW = (int)w;
   grrd.GRH = (int)h;
@@ -130,8 +135,8 @@ vx_jbig2_image* vx_jbig2_trd_proc::DecodeArith(vx_jbig2_arith_decoder* decoder,
       int id;
       ids.IAID->Decode(decoder, &id);
       if (id < 0 || (VX_DWORD)id >= SBNUMSYMS) return nullptr;
-      if (!VX_Jbig2Charge(WORK, kInstanceWork)) return nullptr;
       const vx_jbig2_image* symbol = SBSYMS[id];
+      if (!VX_Jbig2Charge(WORK, kInstanceWork + PlaceWork(symbol))) return nullptr;
       std::unique_ptr<vx_jbig2_image> refined;
       int ri = 0;
       if (SBREFINE) ids.IARI->Decode(decoder, &ri);
@@ -216,8 +221,8 @@ vx_jbig2_image* vx_jbig2_trd_proc::DecodeHuffman(vx_jbig2_bitstream* stream,
         if (it != lookup.end() && it->first == key) id = it->second;
       }
       if (id >= SBNUMSYMS) return nullptr;
-      if (!VX_Jbig2Charge(WORK, kInstanceWork)) return nullptr;
       const vx_jbig2_image* symbol = SBSYMS[id];
+      if (!VX_Jbig2Charge(WORK, kInstanceWork + PlaceWork(symbol))) return nullptr;
       std::unique_ptr<vx_jbig2_image> refined;
       VX_DWORD ri = 0;
       if (SBREFINE && !stream->Read1Bit(&ri)) return nullptr;

@@ -12,6 +12,7 @@
 #include "pdf/pdf_page.h"
 #include "render/pdf_quick_drawer.h"
 #include "render/pdf_render_status.h"
+#include "vx/vx_jbig2.h"
 #include "vx/vx_render_device.h"
 
 // ------------------------------------------------------------ parsing
@@ -96,6 +97,7 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* 
   StartWork();
   vx_work_budget* before = device->GetWorkBudget();
   device->SetWorkBudget(&m_Work);
+  VX_INT64* jbig2_before = VX_Jbig2SetPageWork(&m_Jbig2Work);
   for (int i = 0; i < m_Layers.GetSize(); i++) {
     pdf_render_layer& layer = m_Layers[i];
     device->SaveState();
@@ -113,6 +115,7 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* 
     device->RestoreState(0);
     if (stopped) break;
   }
+  VX_Jbig2SetPageWork(jbig2_before);
   device->SetWorkBudget(before);
 }
 
@@ -244,14 +247,20 @@ void pdf_progressive_renderer::Continue(vxi_pause* pause) {
   // The device may draw for others between slices: it carries this
   // render's budget only while a slice runs.
   struct budget_scope {
-    budget_scope(vx_render_device* device, vx_work_budget* budget)
-        : m_pDevice(device), m_pBefore(device->GetWorkBudget()) {
+    budget_scope(vx_render_device* device, vx_work_budget* budget, int64_t* jbig2)
+        : m_pDevice(device),
+          m_pBefore(device->GetWorkBudget()),
+          m_pJbig2Before(VX_Jbig2SetPageWork(jbig2)) {
       device->SetWorkBudget(budget);
     }
-    ~budget_scope() { m_pDevice->SetWorkBudget(m_pBefore); }
+    ~budget_scope() {
+      m_pDevice->SetWorkBudget(m_pBefore);
+      VX_Jbig2SetPageWork(m_pJbig2Before);
+    }
     vx_render_device* m_pDevice;
     vx_work_budget* m_pBefore;
-  } scope(m_pDevice, m_pContext->GetWork());
+    VX_INT64* m_pJbig2Before;
+  } scope(m_pDevice, m_pContext->GetWork(), m_pContext->GetJbig2Work());
   ContinueLayers(pause);
   if (m_pContext->GetWork()->IsCut()) {
     m_bIncomplete = 1;

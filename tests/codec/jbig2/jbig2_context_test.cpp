@@ -1,6 +1,7 @@
 // Segment parsing, organisations, pages and the decoder's limits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,92 @@ TEST(Jbig2Context, DecodedPixelBudget) {
   std::vector<uint8_t> four = Segment(0, 48, {}, PageInfo(8, 8));
   for (uint32_t n = 1; n <= 4; n++) Append(&four, Segment(n, 38, {}, rd));
   EXPECT_EQ(VX_JBIG2_OK, DecodeInto(four, 8, 8, nullptr));
+}
+
+// A region decoded through the general context: template 0 with its first
+// adaptive pixel moved off its usual place, a few bytes of data (past them
+// the decoder reads 0xFF).
+std::vector<uint8_t> GeneralRegion(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> rd = RegionInfo(w, h, 0, 0, 0);
+  for (uint8_t b : {0x00, 0x02, 0xff, 0xfd, 0xff, 0x02, 0xfe, 0xfe, 0xfe}) rd.push_back(b);
+  for (int i = 0; i < 8; i++) rd.push_back(0);
+  return rd;
+}
+
+// A refinement of the page through the general context (template 0 with its
+// adaptive pixels moved).
+std::vector<uint8_t> GeneralRefinement(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> rd = RegionInfo(w, h, 0, 0, 0);
+  for (uint8_t b : {0x00, 0x00, 0x00, 0xff, 0xff}) rd.push_back(b);
+  for (int i = 0; i < 8; i++) rd.push_back(0);
+  return rd;
+}
+
+std::vector<uint8_t> PageOf(uint32_t w, uint32_t h, int type,
+                            const std::vector<std::vector<uint8_t>>& regions) {
+  std::vector<uint8_t> data = Segment(0, 48, {}, PageInfo(w, h));
+  uint32_t n = 1;
+  for (const std::vector<uint8_t>& r : regions) Append(&data, Segment(n++, type, {}, r));
+  Append(&data, EndOfPage(n));
+  return data;
+}
+
+// The inputs of the slow paths that once cost a minute for a few hundred
+// bytes (the general context over a 16384 x 16384 region, its refinement)
+// are charged what their path costs before a pixel is decoded: refused in
+// less time than a sound page of 1024 x 1024 on the fast path takes, the
+// refused charge never counted as spent.
+TEST(Jbig2Context, SlowPathsAreChargedTheirWork) {
+  const uint32_t kSide = 16384;
+  struct slow_case {
+    const char* name;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"general context", PageOf(kSide, kSide, 38, {GeneralRegion(kSide, kSide)})},
+      {"general refinement", PageOf(kSide, kSide, 40, {GeneralRefinement(kSide, kSide)})},
+      {"general context, a quarter of the side",
+       PageOf(kSide, kSide, 38, {GeneralRegion(kSide / 4, kSide)})},
+  };
+  const std::vector<uint8_t> sound = SimplePage(RandomBitmap(1024, 1024, 3));
+  auto seconds = [](const std::vector<uint8_t>& data, int* result) {
+    const auto start = std::chrono::steady_clock::now();
+    *result = DecodeInto(data, 64, 64, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  int result = 0;
+  const double reference = seconds(sound, &result);
+  EXPECT_EQ(VX_JBIG2_OK, result);
+  for (const slow_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX_INT64 spent = 0;
+    VX_INT64* before = VX_Jbig2SetPageWork(&spent);
+    const double refused = seconds(c.data, &result);
+    VX_Jbig2SetPageWork(before);
+    EXPECT_EQ(VX_JBIG2_ERR_LIMIT, result);
+    // Just past the budget: the refused charge was not spent.
+    EXPECT_EQ(VX_JBIG2_PAGE_WORK + 1, spent);
+    EXPECT_LT(refused, reference) << refused << " s against " << reference << " s";
+  }
+}
+
+// The budget is the page's, not each image's: while a page's counter is set
+// every decode on the thread draws from it, so images that each fit alone
+// do not all fit one page; without it each decode has its own.
+TEST(Jbig2Context, OnePageBudgetForAllItsImages) {
+  // One MMR region of 2^28 pixels without data (all white, quick to
+  // decode): a quarter of the page's budget.
+  std::vector<uint8_t> rd = RegionInfo(1 << 14, 1 << 14, 0, 0, 0);
+  rd.push_back(0x01);
+  const std::vector<uint8_t> image = PageOf(8, 8, 38, {rd});
+  ASSERT_EQ(4, VX_JBIG2_PAGE_WORK / ((VX_INT64)1 << 28));
+  for (int alone = 0; alone < 5; alone++) EXPECT_EQ(VX_JBIG2_OK, DecodeInto(image, 8, 8, nullptr));
+  VX_INT64 spent = 0;
+  VX_INT64* before = VX_Jbig2SetPageWork(&spent);
+  int decoded = 0;
+  for (int i = 0; i < 5; i++) decoded += DecodeInto(image, 8, 8, nullptr) == VX_JBIG2_OK;
+  VX_Jbig2SetPageWork(before);
+  EXPECT_EQ(4, decoded);
+  EXPECT_EQ(VX_JBIG2_PAGE_WORK + 1, spent);
 }
 
 // A generic region of unknown data length ends at its marker and row count;

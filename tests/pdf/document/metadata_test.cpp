@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -358,6 +362,108 @@ TEST(Metadata, UnreadablePacketIsLeftAlone) {
       }
       EXPECT_EQ(MetadataPacket(in.doc()), packet);
     }
+  }
+}
+
+// zlib data of head, `count` times `fill`, then tail, fed in pieces.
+std::string DeflatePacket(const std::string& head, char fill, size_t count,
+                          const std::string& tail) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  std::string out;
+  const std::string block(1 << 20, fill);
+  unsigned char buffer[1 << 16];
+  auto feed = [&](const char* data, size_t size, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof(buffer);
+      deflate(&z, flush);
+      out.append(reinterpret_cast<char*>(buffer), sizeof(buffer) - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  feed(head.data(), head.size(), Z_NO_FLUSH);
+  for (size_t left = count; left;) {
+    const size_t n = left < block.size() ? left : block.size();
+    feed(block.data(), n, Z_NO_FLUSH);
+    left -= n;
+  }
+  feed(tail.data(), tail.size(), Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+double BestSeconds(const std::function<void()>& run) {
+  double best = 1e9;
+  for (int i = 0; i < 2; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Packets past the bounds every XML packet keeps are not read: a
+// Description with 200,000 attributes opens in less time than a sound packet
+// of the same size (the attributes over 200 Descriptions), one 200 MB
+// attribute in less than three times what inflating the stream alone costs;
+// neither becomes a tree, and an edit leaves the packet as it was.
+TEST(Metadata, PacketsPastTheBoundsAreRefusedFast) {
+  context_scope ctx;
+  const std::string open =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+  const std::string close = "</rdf:RDF></x:xmpmeta>";
+  auto attributes = [](int from, int count) {
+    std::string out;
+    for (int i = from; i < from + count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+    return out;
+  };
+  const std::string many = open + "<rdf:Description" + attributes(0, 200000) + "/>" + close;
+  std::string spread = open;
+  for (int d = 0; d < 200; ++d) spread += "<rdf:Description" + attributes(d * 1000, 1000) + "/>";
+  spread += close;
+  const std::string huge =
+      DeflatePacket(open + "<rdf:Description a=\"", 'v', 200u << 20, "\"/>" + close);
+  struct packet_case {
+    const char* name;
+    std::string stream;  // the Metadata stream object
+    std::string sound;   // the reference's stream, read by LoadDoc, or "" for inflating alone
+    double factor;
+  } cases[] = {
+      {"200,000 attributes", StreamBody(many), StreamBody(spread), 1.0},
+      {"a 200 MB attribute", StreamBody(huge, "/Filter /FlateDecode"), "", 3.0},
+  };
+  for (const packet_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened in(Doc("/Metadata 4 0 R", "/Info 5 0 R", {c.stream, "<< /Title (Old) >>"}).data);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    const std::string before = MetadataPacket(in.doc());
+    double refused = 0, reference = 0;
+    {
+      pdf_metadata meta;
+      refused = BestSeconds([&] { meta.LoadDoc(in.doc()); });
+      EXPECT_FALSE(meta.GetRoot());
+      meta.SetString("Title", L"New", L"New");
+      EXPECT_EQ(meta.SetXMPString("dc:title", L"x"), 0);
+    }
+    EXPECT_TRUE(MetadataPacket(in.doc()) == before);
+    if (c.sound.empty()) {
+      pdf_stream* stream = in.doc()->GetRoot()->GetStream("Metadata");
+      reference = BestSeconds([&] {
+        pdf_stream_acc acc;
+        EXPECT_TRUE(acc.LoadAllData(stream));
+      });
+    } else {
+      opened sound(Doc("/Metadata 4 0 R", "", {c.sound}).data);
+      ASSERT_EQ(sound.result(), PDFPARSE_ERROR_SUCCESS);
+      pdf_metadata meta;
+      reference = BestSeconds([&] { meta.LoadDoc(sound.doc()); });
+      EXPECT_TRUE(meta.GetRoot());
+    }
+    EXPECT_LT(refused, reference * c.factor) << refused << " s against " << reference << " s";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_pageobjects.h"
 #include "render_test_util.h"
+#include "vx/vx_jbig2.h"
 
 namespace {
 
@@ -51,6 +52,46 @@ drawn_page Draw(pdf_document* doc, int64_t budget, bool progressive, int times =
   out.spent = canvas.context.GetWorkSpent();
   out.bitmap = std::move(canvas.bitmap);
   return out;
+}
+
+// A page of five JBIG2 images over red, each a quarter of the page's JBIG2
+// budget (one MMR region of 2^28 pixels without data: white): the first
+// four draw, the fifth finds the page's budget spent and is left out, at
+// once or progressively, and every render of the page starts anew.
+TEST(RenderBudget, JbigImagesShareTheirPagesBudget) {
+  pdfopen::context_scope scope;
+  const std::string region =
+      hostile::Bytes({0, 0, 0, 0, 48, 0, 1, 0, 0, 0, 19, 0, 0, 0, 8, 0, 0, 0, 8}) +
+      std::string(10, '\0') + hostile::Bytes({0}) +
+      hostile::Bytes({0, 0, 0, 1, 38, 0, 1, 0, 0, 0, 18, 0, 0, 0x40, 0, 0, 0, 0x40, 0}) +
+      std::string(9, '\0') + hostile::Bytes({0x01});
+  ASSERT_EQ(4, VX_JBIG2_PAGE_WORK / ((int64_t)1 << 28));
+  std::string content = "1 0 0 rg 0 0 200 200 re f\n", xobjects;
+  std::vector<std::string> images;
+  for (int i = 0; i < 5; i++) {
+    content +=
+        "q 20 0 0 20 " + std::to_string(10 + 36 * i) + " 90 cm /Im" + std::to_string(i) + " Do Q\n";
+    xobjects += "/Im" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
+    images.push_back(hostile::Stream(region + std::string(i, '\0'),
+                                     "/Type /XObject /Subtype /Image /Width 8 /Height 8 "
+                                     "/ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                     "/Filter /JBIG2Decode"));
+  }
+  pdfopen::opened file(hostile::Page(content, "<< /XObject << " + xobjects + ">> >>", images));
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "at once");
+    for (int round = 0; round < 2; round++) {
+      drawn_page page = Draw(file.doc(), 0, progressive);
+      ASSERT_TRUE(page.bitmap);
+      int white = 0;
+      for (int i = 0; i < 5; i++) {
+        // The middle of image i (the page is 200 pt high, rows top down).
+        white += rendertest::Rgb(*page.bitmap, 20 + 36 * i, 200 - 100) == 0xFFFFFFu;
+      }
+      EXPECT_EQ(4, white);
+    }
+  }
 }
 
 // Past its budget a render stops drawing and says so; the default budget

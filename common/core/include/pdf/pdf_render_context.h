@@ -103,7 +103,13 @@ class pdf_render_context : public vx_object {
   // What the last render spent of it.
   int64_t GetWorkSpent() const { return m_WorkBudget - (m_Work.m_Left < 0 ? 0 : m_Work.m_Left); }
   // Starts a render's spending afresh.
-  void StartWork() { m_Work = vx_work_budget(m_WorkBudget); }
+  void StartWork() {
+    m_Work = vx_work_budget(m_WorkBudget);
+    m_Jbig2Work = 0;
+  }
+  // The work the page's JBIG2 images spent together (VX_Jbig2SetPageWork):
+  // one budget for the page, however many images it draws.
+  int64_t* GetJbig2Work() { return &m_Jbig2Work; }
   vx_work_budget* GetWork() { return &m_Work; }
   const vx_work_budget* GetWork() const { return &m_Work; }
 
@@ -136,6 +142,7 @@ class pdf_render_context : public vx_object {
   pdf_oc_context* m_pDefaultOC[2];  // owned; view and print
   int64_t m_WorkBudget;
   vx_work_budget m_Work;
+  int64_t m_Jbig2Work = 0;
 };
 
 // Progressive renderer statuses.

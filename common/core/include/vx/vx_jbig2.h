@@ -22,9 +22,21 @@ class vxi_stream_reader;
 // Pixel budget of one bitmap: 2^28 pixels (32 MiB at one bit per pixel),
 // room for a 1200-dpi A3 page. Larger pages and regions are refused.
 constexpr VX_INT64 VX_JBIG2_MAX_PIXELS = (VX_INT64)1 << 28;
-// Pixels all the regions of one decode may decode together (four budgets):
-// many small segments cannot add up to unbounded work either.
-constexpr VX_INT64 VX_JBIG2_MAX_DECODED_PIXELS = 4 * VX_JBIG2_MAX_PIXELS;
+// The work the JBIG2 images of one page may spend together, in units of
+// about a nanosecond of the release build: within the hostile-page bound
+// of a second. Each path is charged what it costs,
+// before it runs: a pixel of the general context (adaptive pixels off their
+// usual places), of a refinement, a symbol instance, a halftone cell, so
+// that many small segments, slow paths or many images on one page cannot
+// add up to more. A segment that would pass it fails with VX_JBIG2_ERR_LIMIT.
+constexpr VX_INT64 VX_JBIG2_PAGE_WORK = 4 * VX_JBIG2_MAX_PIXELS;
+// The older name of the same bound.
+constexpr VX_INT64 VX_JBIG2_MAX_DECODED_PIXELS = VX_JBIG2_PAGE_WORK;
+
+// Makes `spent` the work counter of every decode on this thread (the work
+// of one page: a renderer sets it for the page and clears it after); null
+// gives each decode a counter of its own. Returns the counter set before.
+VX_INT64* VX_Jbig2SetPageWork(VX_INT64* spent);
 
 // Results of the decoder.
 enum VX_JBIG2_RESULT : int {

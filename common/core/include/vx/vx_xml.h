@@ -31,7 +31,9 @@ class vx_xml_attribute : public vx_object {
 
 // Attributes in insertion order. A record matches (space, name) when its
 // name equals the name and, only for a non-empty space, its prefix equals
-// the space; the first match wins.
+// the space; the first match wins. Past a few attributes the lookups go
+// through a hashed index, so that an element's attributes cost their
+// number, not its square.
 class vx_xml_attribute_map {
  public:
   vx_xml_attribute_map();
@@ -49,10 +51,17 @@ class vx_xml_attribute_map {
   vx_xml_attribute_map(const vx_xml_attribute_map&) = delete;
   vx_xml_attribute_map& operator=(const vx_xml_attribute_map&) = delete;
   int Find(const vx_stringc& space, const vx_stringc& name) const;
+  void DropIndex();
 
+  struct index;
   vx_xml_attribute** m_pMap;  // null while there is no attribute
   int m_nSize;
   int m_nCapacity;
+  // Built at the first lookup past kIndexFrom attributes; the records from
+  // m_nIndexed on join it at the next lookup (Add gives a record whose
+  // names are filled in after it returns).
+  mutable index* m_pIndex;
+  mutable int m_nIndexed;
 };
 
 // ------------------------------------------------------------------ tree

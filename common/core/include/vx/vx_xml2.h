@@ -10,6 +10,7 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
+#include "vx/vx_xml_bounds.h"
 
 #include <vector>
 
@@ -33,10 +34,11 @@ enum VXXML2_ParseStatus : int {
   VXXML2_PARSE_MALFORMED = 2,  // not well-formed XML, past libxml2's bounds, or no root
   VXXML2_PARSE_DOCTYPE = 3,    // a document type declaration: refused
   VXXML2_PARSE_TOO_LARGE = 4,  // more than VXXML2_MAX_INPUT_BYTES
+  VXXML2_PARSE_BOUNDS = 5,     // past the bounds of vx_xml_bounds.h
 };
 
 // The most bytes one XML document is read from.
-#define VXXML2_MAX_INPUT_BYTES (256u << 20)
+#define VXXML2_MAX_INPUT_BYTES VX_XML_MAX_INPUT_BYTES
 
 // What a parse found out besides the tree.
 struct VXXML2_ParseInfo {

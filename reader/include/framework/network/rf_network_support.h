@@ -43,6 +43,11 @@ QString RF_NetSafeErrorText(const QNetworkReply* reply);
 // Redirects: none, or only those that are no less safe (https stays https).
 void RF_NetSetRedirects(QNetworkRequest& request, bool follow);
 
+// True when both addresses name the same origin (scheme, host and port, the
+// default port of the scheme when none is given): credentials set for one
+// go only to the other when this holds.
+bool RF_NetSameOrigin(const QUrl& a, const QUrl& b);
+
 // A random multipart boundary (192 bits) that the bytes do not contain.
 QByteArray RF_NetNewBoundary(const QByteArray& content);
 

@@ -893,5 +893,75 @@ TEST(FormExchange, VxformExportsAndImports) {
                                   vxtest::ShellQuote(dir + "/none.xfdf") + " 2>/dev/null"));
 }
 
+#ifdef VX_MODREC
+// One element with 200,000 attributes on each road that reads XML from a
+// file: the import of form data, the export of the modification records,
+// and a change saved over them. Each ends in less time than the same road
+// takes over a sound text of the same size (the attributes over 200
+// elements); the records stay in the file as they were, the import fails.
+TEST(FormExchange, TwoHundredThousandAttributesOnEveryXmlRoad) {
+  const std::string dir = vxtest::ScratchDir();
+  auto attributes = [](int from, int count) {
+    std::string out;
+    for (int i = from; i < from + count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+    return out;
+  };
+  auto oneElement = [&](const std::string& name) {
+    return "<" + name + attributes(0, 200000) + "/>";
+  };
+  auto spread = [&](const std::string& name) {
+    std::string out;
+    for (int e = 0; e < 200; ++e) out += "<" + name + attributes(e * 1000, 1000) + "/>";
+    return out;
+  };
+  const std::string xfdfHead =
+      "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>";
+  const std::string xfdfTail = "<field name=\"txt\"><value>v</value></field></fields></xfdf>";
+  auto recordsPdf = [&](const std::string& name, const std::string& records) {
+    const std::string stream = "<ModRecords>" + records + "</ModRecords>";
+    return docfix::WriteDoc(
+        name, {""},
+        {"<< /Title (records) /ModRecords [5 0 R] >>",
+         "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"},
+        "", "/Root 1 0 R /Info 4 0 R");
+  };
+  const std::string vxform = vxtest::ShellQuote(VX_VXFORM), modrec = vxtest::ShellQuote(VX_MODREC);
+  struct road {
+    const char* name;
+    std::function<std::string(bool hostile)> command;
+  } roads[] = {
+      {"xfdf import",
+       [&](bool hostile) {
+         const std::string file = dir + (hostile ? "/hostile.xfdf" : "/sound.xfdf");
+         vxtest::WriteFile(file, xfdfHead + (hostile ? oneElement("x") : spread("x")) + xfdfTail);
+         return vxform + " " + vxtest::ShellQuote(FormPdf("road-form.pdf", true)) +
+                " import xfdf " + vxtest::ShellQuote(file);
+       }},
+      {"records export",
+       [&](bool hostile) {
+         const std::string pdf = recordsPdf(hostile ? "road-hostile.pdf" : "road-sound.pdf",
+                                            hostile ? oneElement("version") : spread("version"));
+         return modrec + " " + vxtest::ShellQuote(pdf) + " export";
+       }},
+      {"records change and save",
+       [&](bool hostile) {
+         const std::string pdf = recordsPdf(hostile ? "road-hostile2.pdf" : "road-sound2.pdf",
+                                            hostile ? oneElement("version") : spread("version"));
+         return modrec + " " + vxtest::ShellQuote(pdf) + " change name '' Ann save";
+       }},
+  };
+  for (const road& r : roads) {
+    SCOPED_TRACE(r.name);
+    const std::string hostile = r.command(true), sound = r.command(false);
+    QElapsedTimer timer;
+    timer.start();
+    vxtest::RunCommand(hostile + " >/dev/null 2>&1");
+    const qint64 refused = timer.restart();
+    vxtest::RunCommand(sound + " >/dev/null 2>&1");
+    const qint64 read = timer.elapsed();
+    EXPECT_LT(refused, read) << refused << " ms against " << read << " ms";
+  }
+}
+#endif
 }  // namespace
 #endif

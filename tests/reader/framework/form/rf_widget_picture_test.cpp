@@ -144,6 +144,12 @@ TEST(WidgetPicture, PlacedByAspectAndSeenByPoppler) {
                                   "png:exclude-chunk=pHYs " +
                                   vxtest::ShellQuote(plain)));
   ASSERT_EQ(0, vxtest::RunCommand("convert -size 600x300 xc:blue " + vxtest::ShellQuote(gif)));
+  // The other raster kinds, without a resolution.
+  const std::string tif = dir + "/p.tif", bmp = dir + "/p.bmp";
+  ASSERT_EQ(0, vxtest::RunCommand("convert -size 600x300 xc:blue -depth 8 +set units -density 0 " +
+                                  vxtest::ShellQuote(tif)));
+  ASSERT_EQ(0, vxtest::RunCommand("convert -size 600x300 xc:blue -units Undefined " +
+                                  vxtest::ShellQuote("BMP3:" + bmp)));
 
   struct picture_case {
     const char* field;
@@ -195,7 +201,7 @@ TEST(WidgetPicture, PlacedByAspectAndSeenByPoppler) {
   ASSERT_TRUE(vxtest::WriteFile(empty, ""));
   ASSERT_TRUE(vxtest::WriteFile(junk, "\x89PNG\r\n\x1a\n not a picture at all"));
   ASSERT_TRUE(vxtest::WriteFile(huge, ClaimSize(png, 100000, 100000)));
-  for (const std::string* file : {&empty, &junk, &huge, &gif}) {
+  for (const std::string* file : {&empty, &junk, &huge, &gif, &tif, &bmp}) {
     form_doc d(FieldsPdf("fallback.pdf"));
     ASSERT_NE(d.form, nullptr);
     CRF_Widget* widget = d.Widget("pic");
@@ -203,8 +209,8 @@ TEST(WidgetPicture, PlacedByAspectAndSeenByPoppler) {
     widget->SetPictureAspect(RF_PictureAspect_Actual);
     d.SetPicture(widget, *file);
     bool made = RF_ResetAppearance_FileSelect(widget);
-    if (file == &gif) {
-      // Another format Qt reads, without a resolution: 300 dpi.
+    if (file == &gif || file == &tif || file == &bmp) {
+      // Another raster kind, without a resolution: 300 dpi.
       EXPECT_TRUE(made);
       EXPECT_EQ(Content(Normal(widget)), "q 144 0 0 72 28 14 cm /IM0 Do Q");
     } else {
@@ -216,6 +222,55 @@ TEST(WidgetPicture, PlacedByAspectAndSeenByPoppler) {
   form_doc d(FieldsPdf("nopic.pdf"));
   ASSERT_NE(d.form, nullptr);
   EXPECT_FALSE(RF_ResetAppearance_FileSelect(d.Widget("pic")));
+}
+
+// A picture field holds only raster pictures: an SVG is never handed to a
+// reader that follows its references (a local file would become the
+// appearance and so leave with the saved form) or draws its text (which
+// needs a GUI application, absent in vxform). Every case falls back to text
+// and leaves the canary's pixels out of the document.
+TEST(WidgetPicture, VectorPicturesAreRefused) {
+  VX_REQUIRE_TOOL("convert");
+  const std::string dir = vxtest::ScratchDir();
+  const std::string canary = dir + "/canary.png";
+  ASSERT_EQ(0, vxtest::RunCommand("convert -size 40x20 xc:magenta " + vxtest::ShellQuote(canary)));
+  const std::string head =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+      "width='40' height='20'>";
+  struct svg_case {
+    const char* name;
+    std::string text;
+  };
+  const svg_case cases[] = {
+      {"absolute.svg", head + "<image xlink:href='" + canary + "' width='40' height='20'/></svg>"},
+      {"relative.svg", head + "<image xlink:href='canary.png' width='40' height='20'/></svg>"},
+      {"file-url.svg",
+       head + "<image xlink:href='file://" + canary + "' width='40' height='20'/></svg>"},
+      {"text.svg", head + "<text x='1' y='15'>secret</text></svg>"},
+      {"declared.svg", "<?xml version='1.0'?>\n" + head + "<rect width='40' height='20'/></svg>"},
+      {"compressed.svgz", ""},
+  };
+  for (const svg_case& c : cases) {
+    const std::string file = dir + "/" + c.name;
+    if (c.text.empty()) {
+      ASSERT_TRUE(
+          vxtest::WriteFile(dir + "/plain.svg", head + "<rect width='40' height='20'/></svg>"));
+      ASSERT_EQ(0, vxtest::RunCommand("gzip -c " + vxtest::ShellQuote(dir + "/plain.svg") + " > " +
+                                      vxtest::ShellQuote(file)));
+    } else {
+      ASSERT_TRUE(vxtest::WriteFile(file, c.text));
+    }
+    form_doc d(FieldsPdf(std::string("svg_") + c.name + ".pdf"));
+    ASSERT_NE(d.form, nullptr);
+    CRF_Widget* widget = d.Widget("pic");
+    ASSERT_NE(widget, nullptr);
+    widget->SetFileIntent(RF_FileIntent_Picture);
+    widget->SetPictureAspect(RF_PictureAspect_Actual);
+    ASSERT_TRUE(d.SetPicture(widget, file)) << c.name;
+    EXPECT_FALSE(RF_ResetAppearance_FileSelect(widget)) << c.name;
+    EXPECT_EQ(Normal(widget), nullptr) << c.name;
+    EXPECT_EQ(RF_FindImageStream(widget->GetAnnotDict()), nullptr) << c.name;
+  }
 }
 
 TEST(WidgetPicture, HandwritingFittedAndCentred) {

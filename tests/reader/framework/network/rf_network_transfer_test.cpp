@@ -620,6 +620,104 @@ TEST_F(NetworkTransferTest, DownloadAnswersAlikeOnBothPaths) {
   }
 }
 
+// A host that answers each path with its canned answer (a 404 for any
+// other) and keeps the head of every request.
+class RouteHost {
+ public:
+  QMap<QByteArray, QByteArray> answers;
+  QList<QByteArray> heads;
+
+  bool Start(const QHostAddress& address) {
+    QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = m_Server.nextPendingConnection()) {
+        auto* got = new QByteArray;
+        QObject::connect(socket, &QObject::destroyed, [got] { delete got; });
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, got] {
+          *got += socket->readAll();
+          const int end = got->indexOf("\r\n\r\n");
+          if (end < 0) return;
+          const QByteArray head = got->left(end);
+          got->clear();
+          heads << head;
+          const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
+          const QByteArray path = first.size() > 1 ? first[1] : QByteArray();
+          socket->write(answers.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+          socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    return m_Server.listen(address);
+  }
+  QByteArray Url(const char* path) const {
+    return "http://" + m_Server.serverAddress().toString().toLatin1() + ":" +
+           QByteArray::number(m_Server.serverPort()) + path;
+  }
+  // The Cookie header of each request, in order ("" for none).
+  QList<QByteArray> Cookies() const {
+    QList<QByteArray> out;
+    for (const QByteArray& head : heads) {
+      QByteArray value;
+      for (const QByteArray& line : head.split('\n'))
+        if (line.toLower().startsWith("cookie:")) value = line.mid(7).trimmed();
+      out << value;
+    }
+    return out;
+  }
+
+ private:
+  QTcpServer m_Server;
+};
+
+// The page's cookie goes to the host it was set for alone: a redirect within
+// that origin keeps it, one to another host (here 127.0.0.2) loses it, on
+// both download paths and whether the other host comes first or after a
+// redirect within the origin.
+TEST_F(NetworkTransferTest, CookieStaysWithItsHostAcrossRedirects) {
+  RouteHost own, other;
+  ASSERT_TRUE(own.Start(QHostAddress(QStringLiteral("127.0.0.1"))));
+  ASSERT_TRUE(other.Start(QHostAddress(QStringLiteral("127.0.0.2"))))
+      << "127.0.0.2 must be reachable (the loopback range)";
+  const auto moved = [](const QByteArray& to) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+  };
+  const QByteArray body = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nform";
+  own.answers["/away"] = moved(other.Url("/file"));
+  own.answers["/here"] = moved(own.Url("/file"));
+  own.answers["/here-then-away"] = moved(own.Url("/away"));
+  own.answers["/file"] = body;
+  other.answers["/file"] = body;
+  struct Case {
+    const char* path;
+    QList<QByteArray> ownCookies;
+    int otherRequests;
+  } cases[] = {
+      {"/away", {"SESSION=s3cret"}, 1},
+      {"/here", {"SESSION=s3cret", "SESSION=s3cret"}, 0},
+      {"/here-then-away", {"SESSION=s3cret", "SESSION=s3cret"}, 1},
+  };
+  for (const Case& c : cases) {
+    for (int path = 0; path < 2; ++path) {
+      SCOPED_TRACE(std::string(c.path) + (path == 0 ? " direct" : " manager"));
+      own.heads.clear();
+      other.heads.clear();
+      QNetworkAccessManager manager;
+      manager.setStrictTransportSecurityEnabled(path == 1);
+      Outcome out;
+      QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+      net->m_Cookie = QStringLiteral("SESSION=s3cret");
+      Record(net, &out);
+      net->downloadFileStream(&manager, QString::fromLatin1(own.Url(c.path)));
+      EXPECT_TRUE(WaitGone(net));
+      EXPECT_EQ(QStringLiteral("stream"), out.kind);
+      EXPECT_EQ(QByteArray("form"), out.stream);
+      EXPECT_EQ(c.ownCookies, own.Cookies());
+      ASSERT_EQ(c.otherRequests, other.heads.size());
+      for (const QByteArray& cookie : other.Cookies()) EXPECT_EQ(QByteArray(), cookie);
+    }
+  }
+}
+
 // The manager's transfer time-out holds on the direct path as on its own.
 TEST_F(NetworkTransferTest, DownloadKeepsTheManagersTransferTimeout) {
   ASSERT_TRUE(StartServer());

@@ -6,6 +6,7 @@
 // opening an embedded file only from a private folder and never what the
 // desktop would run.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -387,6 +388,49 @@ TEST(FileSelectField, OpensOnlyFromAPrivateFolderAndNeverRunsPrograms) {
   }
   EXPECT_FALSE(QFileInfo::exists(
       QFileInfo(d.Handler()->GetExtractFolder() + "/../../x.desktop").absoluteFilePath()));
+}
+
+// An attachment that inflates past the size it declares is never written
+// out, by Open or by Save As: each tells why, leaves no copy in the private
+// folder and keeps a file already at the chosen place as it was.
+TEST(FileSelectField, AttachmentLargerThanItDeclaresIsNotWritten) {
+  fs_doc d("bomb.pdf", {Widget("Tx", "file", "10 40 90 60", kFileSelect)});
+  ASSERT_TRUE(d.doc && d.Handler());
+  g_Log.nextFile = QString::fromStdString(Write("small.txt", "0123456789"));
+  d.Click("file");
+  pdf_dictionary* filespec = d.Filespec("file");
+  ASSERT_TRUE(filespec);
+  pdf_stream* stream = CRF_FileSpec(filespec).GetFileStream();
+  ASSERT_TRUE(stream);
+  // 16 MiB of zeros in a few kilobytes, declaring 10 bytes.
+  const std::vector<unsigned char> zeros(16u << 20, 0);
+  std::vector<unsigned char> packed(compressBound(zeros.size()));
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(Z_OK, compress2(packed.data(), &packedSize, zeros.data(), zeros.size(), 9));
+  stream->GetDict()->SetAtName("Filter", "FlateDecode");
+  pdf_dictionary* params = new pdf_dictionary;
+  params->SetAtInteger("Size", 10);
+  stream->GetDict()->SetAt("Params", params);
+  stream->SetData(packed.data(), static_cast<uint32_t>(packedSize), TRUE, FALSE);
+
+  g_Log.notices.clear();
+  g_Log.confirm = true;
+  g_Log.opened.clear();
+  EXPECT_EQ(0, d.Handler()->OpenFileForEdit(d.pv, d.W("file")));
+  EXPECT_TRUE(g_Log.opened.isEmpty());
+  ASSERT_EQ(1, g_Log.notices.size());
+  EXPECT_TRUE(g_Log.notices[0].contains("declares")) << g_Log.notices[0].toStdString();
+  EXPECT_TRUE(QDir(d.Handler()->GetExtractFolder()).entryList(QDir::Files).isEmpty());
+
+  const std::string target = Write("kept.txt", "kept");
+  g_Log.chosenEntry = "Save As";
+  g_Log.nextSave = QString::fromStdString(target);
+  d.Click("file", true);
+  ASSERT_EQ(2, g_Log.notices.size());
+  EXPECT_TRUE(g_Log.notices[1].contains("declares")) << g_Log.notices[1].toStdString();
+  std::string kept;
+  ASSERT_TRUE(vxtest::ReadFile(target, &kept));
+  EXPECT_EQ("kept", kept);
 }
 
 }  // namespace
