@@ -10,14 +10,12 @@
 namespace {
 
 // The guard and its walk. Arguments: the names of the engine's own
-// globals, the look at a length (LengthOf below), then the bounds. The walk starts at those globals (the reader's
-// own objects are not the engine's and check their values themselves) and
-// follows, by reflection, every namespace object, every constructor's
-// statics and prototype, and every prototype chain. Each data property
-// holding a native function (not a constructor, not eval, whose direct
-// calls must stay direct; not one of the script replacements, which a stop
-// interrupts) is replaced by a guard of the same name and length that
-// measures the receiver and each argument:
+// globals, the look at a length (LengthOf below), then the bounds. The walk starts at those globals
+// (the reader's own objects are not the engine's and check their values themselves) and follows, by
+// reflection, every namespace object, every constructor's statics and prototype, and every
+// prototype chain. Each data property holding a native function (not a constructor, not eval, whose
+// direct calls must stay direct; not one of the script replacements, which a stop interrupts) is
+// replaced by a guard of the same name and length that measures the receiver and each argument:
 //   - a text by its characters;
 //   - an array it runs on by its length, against what an array's memory
 //     can back; an array given as an argument like any array-like;
@@ -240,6 +238,33 @@ const char kGuard[] = R"JS(
       }
     }.method, original);
   }
+  // The locale library answers some of its functions through a getter
+  // (a collator's compare, a format's format), one bound function for each
+  // of its values: each answer is guarded as its siblings are, the same
+  // guard for the same answer.
+  var answers = new EngineWeakMap();
+  function guardAnswers(getter, name) {
+    return standIn({
+      get() {
+        var answer = apply(getter, this, []);
+        if (typeof answer !== 'function') return answer;
+        var guarded = apply(weakGet, answers, [answer]);
+        if (guarded !== undefined) return guarded;
+        guarded = {
+          method() {
+            for (var i = 0; i < arguments.length; i++)
+              measure(name, arguments[i], mostElements, mostEachText, mostEach, false, true);
+            return apply(answer, this, arguments);
+          }
+        }.method;
+        define(guarded, 'name', describe(answer, 'name'));
+        define(guarded, 'length', describe(answer, 'length'));
+        apply(weakSet, standsFor, [guarded, answer]);
+        apply(weakSet, answers, [answer, guarded]);
+        return guarded;
+      }
+    }.get, getter);
+  }
   function snapshots(object, keys, bounds) {
     for (var i = 0; i < keys.length; i++) {
       var entry = object && describe(object, keys[i]);
@@ -437,7 +462,14 @@ const char kGuard[] = R"JS(
     for (var i = 0; i < keys.length; i++) {
       var key = keys[i];
       var found = describe(object, key);
-      if (!found || !('value' in found)) continue;
+      if (!found) continue;
+      if (!('value' in found)) {
+        if (each && typeof found.get === 'function' && found.configurable && isNative(found.get)) {
+          found.get = guardAnswers(found.get, path + String(key));
+          define(object, key, found);
+        }
+        continue;
+      }
       var value = found.value;
       if (typeof value === 'function') {
         if (key === 'constructor' || isConstructor(value)) {

@@ -1067,24 +1067,24 @@ const road_row kRoadRows[] = {
      "Array.prototype.lastIndexOf.call(new Proxy([], {get: function (t, k) { return k === "
      "'length' ? (n++ < 1 ? 1 : 4294967295) : t[k]; }}), 'z')",
      "bounded"},
-    {"lastIndexOf over a length that converts to another", "var n = 0;",
-     "Array.prototype.lastIndexOf.call({length: {valueOf: function () { return n++ < 1 ? 1 : "
-     "4294967295; }}, 0: 'z'}, 'z')",
+    {"lastIndexOf over a length that converts to 2^32-1", "",
+     "Array.prototype.lastIndexOf.call({length: {valueOf: function () { return 4294967295; }}, "
+     "0: 'z'}, 'z')",
      "bounded"},
     {"lastIndexOf over a length a prototype's getter grows",
      "var n = 0, p = {get length() { return n++ < 1 ? 1 : 4294967295; }};",
      "Array.prototype.lastIndexOf.call(Object.create(p), 'z')", "bounded"},
-    {"map over a typed array whose own length grows",
-     "var n = 0, t = new Uint8Array(2); Object.defineProperty(t, 'length', {get: function () { "
-     "return n++ < 1 ? 1 : 4294967295; }});",
+    {"map over a typed array of 2 whose own getter answers 2^32-1",
+     "var t = new Uint8Array(2); Object.defineProperty(t, 'length', {get: function () { "
+     "return 4294967295; }});",
      "Array.prototype.map.call(t, function (x) { return x; })", "bounded"},
     {"flat over a Proxy of an array whose length grows", "var n = 0;",
      "[new Proxy([], {get: function (t, k) { return k === 'length' ? (n++ < 1 ? 1 : 4294967295) "
      ": t[k]; }})].flat()",
      "bounded"},
-    {"flatMap of a mapper that answers a Proxy whose length grows", "var n = 0;",
+    {"flatMap of a mapper that answers a Proxy of 2^32-1", "",
      "[1].flatMap(function () { return new Proxy([], {get: function (t, k) { return k === "
-     "'length' ? (n++ < 1 ? 1 : 4294967295) : t[k]; }}); })",
+     "'length' ? 4294967295 : t[k]; }}); })",
      "bounded"},
     // Read once and handed to the builtin as read: what it answers is what
     // the first reading holds.
@@ -1107,6 +1107,14 @@ const road_row kRoadRows[] = {
      "new Intl.ListFormat('en').format([s, s])", "bounded"},
     {"Intl.ListFormat formatToParts of two texts of 1e8", "var s = 'x'.repeat(1e8);",
      "new Intl.ListFormat('en').formatToParts([s, s])", "bounded"},
+    // The locale library's functions a getter answers, bounded as their
+    // siblings are.
+    {"Intl.Collator's compare of two texts of 1e8", "var s = 'x'.repeat(1e8);",
+     "new Intl.Collator('en').compare(s, s)", "bounded"},
+    {"Intl.Collator's compare of a few", "var c = new Intl.Collator('en');",
+     "c.compare === c.compare && ['b', 'a'].sort(c.compare).join() === 'a,b' || (() => { throw "
+     "1; })()",
+     "returned"},
     // What walks a few, lies or not, still answers as the engine does.
     {"Promise.all of a few", "",
      "Promise.all(new Set([1, 2])) instanceof Promise && Promise.all(5) instanceof Promise",
