@@ -9,12 +9,14 @@
 // newer engine's builtins are covered too) is wrapped at context creation
 // by a guard that measures the receiver and each argument before the
 // builtin runs, by what the builtin will walk (never by a length a getter
-// or a Proxy could answer again otherwise), and refuses with a RangeError
-// the script can catch what no call may take. A builtin is guarded by identity: every other road
-// the walk finds to one it replaced (a prototype's constructor, an alias) leads to the guard too.
-// Builtins that only hold or pass on what they are given (a push, a Map's key, a promise's value)
-// measure their receiver alone. Texts compiled as code (eval, Function, RegExp, a text's match) are
-// bounded by their length the same way.
+// or a Proxy could answer otherwise the next time), and refuses with a
+// RangeError the script can catch what no call may take. A builtin is
+// guarded by identity: every other road the walk finds to one it replaced
+// (a prototype's constructor, an alias) leads to the guard too. Builtins
+// that only hold or pass on what they are given (a push, a Map's key, a
+// promise's value) measure their receiver alone. Texts compiled as code
+// (eval, Function, RegExp, a text's match) are bounded by their length
+// the same way.
 #ifndef JS_CALLGUARD_H
 #define JS_CALLGUARD_H
 
