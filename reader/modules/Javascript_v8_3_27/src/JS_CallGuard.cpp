@@ -99,10 +99,18 @@ const char kGuard[] = R"JS(
     }
     if (kind !== 'object' && kind !== 'function') return;
     if (value === null) return;
-    var length = lengthOf(value);
-    if (length === true) {
-      if (strict) refuseLying(name);
-      return;
+    var length;
+    if (strict) {
+      length = lengthOf(value);
+      if (length === true) refuseLying(name);
+    } else if (isView(value)) {
+      try { length = apply(typedLength, value, []); } catch (e) { return; }
+    } else {
+      // A builtin that walks by keys reads no length: the length a script
+      // reads (a getter that throws is the builtin's to meet) bounds what a
+      // list of its keys or elements would hold. Read in script, where it
+      // costs least.
+      try { length = value.length; } catch (e) { return; }
     }
     if (typeof length !== 'number') {
       if (typeof length !== 'string') return;
@@ -158,29 +166,29 @@ const char kGuard[] = R"JS(
     if (apply(setHas, compilesPattern, [original])) {
       return standIn({
         method() {
-          var self = this;
-          if (self !== null && (typeof self === 'object' || typeof self === 'function'))
-            self = `${self}`;
-          measure(name, self, typedBound, textBound, listBound, true, strict);
-          for (var i = 0; i < arguments.length; i++)
-            measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
           var given = arguments[0];
           if (typeof given === 'string' && given.length > mostPattern)
             refuse(name, given.length, 'characters of pattern', mostPattern);
-          return apply(original, self, arguments);
+          if (typeof this !== 'string')
+            return onText(original, name, typedBound, textBound, listBound, strict, this,
+                          arguments);
+          measure(name, this, typedBound, textBound, listBound, true, strict);
+          for (var i = 0; i < arguments.length; i++)
+            measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
+          return apply(original, this, arguments);
         }
       }.method, original);
     }
     if (asText) {
       return standIn({
         method() {
-          var self = this;
-          if (self !== null && (typeof self === 'object' || typeof self === 'function'))
-            self = `${self}`;
-          measure(name, self, typedBound, textBound, listBound, true, strict);
+          if (typeof this !== 'string')
+            return onText(original, name, typedBound, textBound, listBound, strict, this,
+                          arguments);
+          measure(name, this, typedBound, textBound, listBound, true, strict);
           for (var i = 0; i < arguments.length; i++)
             measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
-          return apply(original, self, arguments);
+          return apply(original, this, arguments);
         }
       }.method, original);
     }
@@ -192,6 +200,15 @@ const char kGuard[] = R"JS(
         return apply(original, this, arguments);
       }
     }.method, original);
+  }
+  // A text's method called on what is not a text: the text the builtin
+  // would make of it, made here once, is what it is handed and measured by.
+  function onText(original, name, typedBound, textBound, listBound, strict, self, args) {
+    if (self !== null && self !== undefined) self = `${self}`;
+    measure(name, self, typedBound, textBound, listBound, true, strict);
+    for (var i = 0; i < args.length; i++)
+      measure(name, args[i], typedBound, textBound, listBound, false, strict);
+    return apply(original, self, args);
   }
   // Builtins that walk a list they are given as an iterable, keeping
   // native state across their whole walk (a promise and its reactions for
