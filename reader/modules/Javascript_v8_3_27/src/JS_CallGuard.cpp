@@ -179,6 +179,19 @@ const char kGuard[] = R"JS(
         }
       }.method, original);
     }
+    if (asText && apply(setHas, textFirst, [original])) {
+      return standIn({
+        method() {
+          var self = this, args = [];
+          for (var i = 0; i < arguments.length; i++) args[i] = arguments[i];
+          if (self !== null && self !== undefined && typeof self !== 'string') self = `${self}`;
+          var that = args[0];
+          if (that !== null && (typeof that === 'object' || typeof that === 'function'))
+            args[0] = `${that}`;
+          return onText(original, name, typedBound, textBound, listBound, strict, self, args);
+        }
+      }.method, original);
+    }
     if (asText) {
       return standIn({
         method() {
@@ -201,6 +214,12 @@ const char kGuard[] = R"JS(
       }
     }.method, original);
   }
+  // A text's methods that make a text of their first argument before they
+  // walk a later one (a list of locales): the guard makes both texts, so no
+  // conversion runs between its measure and the builtin's walk.
+  var textFirst = new EngineSet();
+  var compares = describe(EngineString.prototype, 'localeCompare');
+  if (compares && typeof compares.value === 'function') apply(setAdd, textFirst, [compares.value]);
   // A text's method called on what is not a text: the text the builtin
   // would make of it, made here once, is what it is handed and measured by.
   function onText(original, name, typedBound, textBound, listBound, strict, self, args) {
@@ -739,9 +758,20 @@ void LengthOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> name;
   if (!data->Get(context, kLengthKey).ToLocal(&name)) return;
   v8::Local<v8::Name> key = name.As<v8::Name>();
+  // An object of the reader's (one that holds a native object of ours),
+  // whose names a handler of ours may answer in native code, no script,
+  // after its prototypes: when none of them holds a length either, what
+  // the handler answers is the builtin's.
+  v8::Local<v8::Object> handled;
   for (int depth = 0; depth < kMostChain; depth++) {
     if (!at->IsObject()) {
-      if (typed >= 0) info.GetReturnValue().Set(typed);
+      v8::Local<v8::Value> found;
+      if (!handled.IsEmpty()) {
+        if (!handled->Get(context, key).ToLocal(&found)) break;
+        AnswerLength(info, found, typed);
+      } else if (typed >= 0) {
+        info.GetReturnValue().Set(typed);
+      }
       return;
     }
     if (at->IsProxy()) {
@@ -757,10 +787,9 @@ void LengthOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
       info.GetReturnValue().Set(object.As<v8::StringObject>()->ValueOf()->Length());
       return;
     }
-    if (object->HasNamedLookupInterceptor()) {
-      info.GetReturnValue().Set(true);
-      return;
-    }
+    if (handled.IsEmpty() &&
+        (object->InternalFieldCount() > 0 || object->HasNamedLookupInterceptor()))
+      handled = object;
     bool own = false;
     if (!object->HasRealNamedProperty(context, key).To(&own)) {
       info.GetReturnValue().Set(true);

@@ -1092,6 +1092,10 @@ const road_row kRoadRows[] = {
      "String.raw({raw: {get length() { return n++ < 1 ? 2 : 4294967295; }, 0: 'a', 1: 'b'}}, "
      "'-') === 'a-b' || (() => { throw 1; })()",
      "returned"},
+    {"localeCompare of a text whose conversion lengthens the locales",
+     "var l = {length: 1, 0: 'en'}, t = {toString: function () { l.length = 4294967295; return "
+     "'b'; }};",
+     "'a'.localeCompare(t, l)", "bounded"},
     {"normalize of an object that converts to a text of 3e8",
      "var s = 'x'.repeat(3e8), o = {toString: function () { return s; }};",
      "String.prototype.normalize.call(o, 'NFD')", "bounded"},
@@ -1138,6 +1142,12 @@ const road_row kRoadRows[] = {
     {"ArrayBuffer.isView of a typed array of 6e6", "var t = new Uint8Array(6e6);",
      "ArrayBuffer.isView(t) || (() => { throw 1; })()", "returned"},
     {"join of a typed array of 6e6", "var t = new Uint8Array(6e6);", "t.join().length", "returned"},
+    {"indexOf over the reader's global store of a length of 2^32-1", "global.length = 4294967295;",
+     "Array.prototype.indexOf.call(global, 1)", "bounded"},
+    {"the reader's global store among a list's elements", "global.k = 1;",
+     "[global].indexOf(global) === 0 && [1].concat(global).length === 2 && "
+     "'a'.localeCompare({toString() { return 'a'; }}) === 0 || (() => { throw 1; })()",
+     "returned"},
     {"a getter's own length of a plain kind", "var o = {get length() { return 2; }, 0: 1, 1: 2};",
      "Object.keys(o).length === 3 && Array.from({length: 2}).length === 2 || (() => { throw 1; "
      "})()",
