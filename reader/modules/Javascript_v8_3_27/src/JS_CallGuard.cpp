@@ -163,22 +163,6 @@ const char kGuard[] = R"JS(
         }
       }.method, original);
     }
-    if (apply(setHas, compilesPattern, [original])) {
-      return standIn({
-        method() {
-          var given = arguments[0];
-          if (typeof given === 'string' && given.length > mostPattern)
-            refuse(name, given.length, 'characters of pattern', mostPattern);
-          if (typeof this !== 'string')
-            return onText(original, name, typedBound, textBound, listBound, strict, this,
-                          arguments);
-          measure(name, this, typedBound, textBound, listBound, true, strict);
-          for (var i = 0; i < arguments.length; i++)
-            measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
-          return apply(original, this, arguments);
-        }
-      }.method, original);
-    }
     if (asText && apply(setHas, textFirst, [original])) {
       return standIn({
         method() {
@@ -192,9 +176,15 @@ const char kGuard[] = R"JS(
         }
       }.method, original);
     }
-    if (asText) {
+    var compiles = apply(setHas, compilesPattern, [original]);
+    if (asText || compiles) {
       return standIn({
         method() {
+          if (compiles) {
+            var given = arguments[0];
+            if (typeof given === 'string' && given.length > mostPattern)
+              refuse(name, given.length, 'characters of pattern', mostPattern);
+          }
           if (typeof this !== 'string')
             return onText(original, name, typedBound, textBound, listBound, strict, this,
                           arguments);

@@ -566,32 +566,29 @@ const char kNoteByName[] = R"JS(
 })
 )JS";
 
-const char kReach[] = R"JS(
-(function (noted) {
-  // The builtins the guard replaced where they were found by name.
-  var covered = new Map();
-  noted.forEach(function (at, path) {
-    var now = Object.getOwnPropertyDescriptor(at[0], at[1]);
-    if (!now || now.value !== at[2]) covered.set(at[2], path);
-  });
-  var seen = new Set(), queue = [], functions = 0, found = [];
-  function reach(value, path) {
+// The roads a script has, as a script: every function reachable from
+// `roots` ([value, path, holder] each) through data properties, getters
+// and setters (and what the getters answer, on their holder and on an
+// instance), prototype chains, instances made by each constructor, their
+// iterators and the values those step through, and the values no property
+// holds (each kind of iterator, a pattern's matches, the locale library's
+// segments, generators, async functions). `found(function, path, holder)`
+// for each, in the order found; answers how many objects it reached.
+const char kReachWalk[] = R"JS(
+function reachEvery(roots, found) {
+  var seen = new Set(), queue = [];
+  function reach(value, path, holder) {
     if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return;
     if (seen.has(value)) return;
     seen.add(value);
-    if (typeof value === 'function') {
-      functions++;
-      if (covered.has(value)) found.push(path + ' is the engine\'s ' + covered.get(value));
-    }
+    if (typeof value === 'function') found(value, path, holder);
     queue.push([value, path]);
   }
   function attempt(make) { try { return make(); } catch (e) { return undefined; } }
   function isConstructor(value) {
     try { Reflect.construct(function () {}, [], value); return true; } catch (e) { return false; }
   }
-  reach(globalThis, 'globalThis');
-  // Values no property holds, made once: each kind of iterator, a pattern's
-  // matches, the locale library's segments, generators, async functions.
+  for (var r = 0; r < roots.length; r++) reach(roots[r][0], roots[r][1], roots[r][2]);
   reach(attempt(function () { return 'x'.matchAll(/x/g); }), "'x'.matchAll(/x/g)");
   reach(attempt(function () { return new Intl.Segmenter().segment('a b'); }), 'segments');
   reach(attempt(function () { return new Intl.Segmenter().segment('a')[Symbol.iterator](); }),
@@ -612,33 +609,51 @@ const char kReach[] = R"JS(
       var entry = attempt(function () { return Object.getOwnPropertyDescriptor(object, key); });
       if (!entry) continue;
       if ('value' in entry) {
-        reach(entry.value, step);
+        reach(entry.value, step, object);
         continue;
       }
-      reach(entry.get, 'get ' + step);
-      reach(entry.set, 'set ' + step);
+      reach(entry.get, 'get ' + step, object);
+      reach(entry.set, 'set ' + step, object);
       // What a getter answers: for its holder (Symbol.species answers the
       // constructor it is read on) and for an instance of the holder's kind.
       if (typeof entry.get === 'function') {
-        reach(attempt(function () { return Reflect.apply(entry.get, object, []); }), step);
+        reach(attempt(function () { return Reflect.apply(entry.get, object, []); }), step, object);
         var owner = attempt(function () { return object.constructor; });
         if (typeof owner === 'function' && owner.prototype === object) {
           var sample = attempt(function () { return new owner(); });
           reach(attempt(function () { return Reflect.apply(entry.get, sample, []); }),
-                step + ' of an instance');
+                step + ' of an instance', sample);
         }
       }
     }
-    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')');
+    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')',
+          object);
     if (typeof object === 'function' && isConstructor(object)) {
       var made = attempt(function () { return new object(); });
       reach(made, 'new ' + path);
       var steps = attempt(function () { return made[Symbol.iterator](); });
-      reach(steps, path + ' iterator');
-      reach(attempt(function () { return steps.next(); }), path + ' step');
+      reach(steps, path + ' iterator', made);
+      reach(attempt(function () { return steps.next(); }), path + ' step', steps);
     }
   }
-  return JSON.stringify({objects: seen.size, functions: functions, covered: covered.size,
+  return seen.size;
+}
+)JS";
+
+const char kReach[] = R"JS(
+(function (noted) {
+  // The builtins the guard replaced where they were found by name.
+  var covered = new Map();
+  noted.forEach(function (at, path) {
+    var now = Object.getOwnPropertyDescriptor(at[0], at[1]);
+    if (!now || now.value !== at[2]) covered.set(at[2], path);
+  });
+  var functions = 0, found = [];
+  var objects = reachEvery([[globalThis, 'globalThis']], function (value, path) {
+    functions++;
+    if (covered.has(value)) found.push(path + ' is the engine\'s ' + covered.get(value));
+  });
+  return JSON.stringify({objects: objects, functions: functions, covered: covered.size,
                          found: found});
 })
 )JS";
@@ -661,7 +676,7 @@ TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
     };
     v8::Local<v8::Value> noted =
         run(kNoteByName)->Call(context, context->Global(), 0, nullptr).ToLocalChecked();
-    v8::Local<v8::Function> reach = run(kReach);
+    v8::Local<v8::Function> reach = run((std::string(kReachWalk) + kReach).c_str());
     ASSERT_TRUE(JS_GuardBuiltins(isolate, context, size_t(512) << 20, std::chrono::seconds(10)));
     v8::TryCatch caught(isolate);
     v8::Local<v8::Value> result;
@@ -698,67 +713,16 @@ TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
 const char kReachAll[] = R"JS(
 var F = [], H = [];
 (function (names) {
-  var seen = new Set(), queue = [];
-  function reach(value, path, holder) {
-    if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return;
-    if (seen.has(value)) return;
-    seen.add(value);
-    if (typeof value === 'function') {
-      F.push(value);
-      H.push(holder);
-      if (typeof listing !== 'undefined') app.log('fn=' + (F.length - 1) + ' ' + path);
-    }
-    queue.push([value, path]);
-  }
-  function attempt(make) { try { return make(); } catch (e) { return undefined; } }
-  function isConstructor(value) {
-    try { Reflect.construct(function () {}, [], value); return true; } catch (e) { return false; }
-  }
+  var roots = [];
   for (var n = 0; n < names.length; n++) {
     var entry = Object.getOwnPropertyDescriptor(globalThis, names[n]);
-    if (entry && 'value' in entry) reach(entry.value, names[n], globalThis);
+    if (entry && 'value' in entry) roots.push([entry.value, names[n], globalThis]);
   }
-  reach(attempt(function () { return 'x'.matchAll(/x/g); }), "'x'.matchAll(/x/g)");
-  reach(attempt(function () { return new Intl.Segmenter().segment('a b'); }), 'segments');
-  reach(attempt(function () { return new Intl.Segmenter().segment('a')[Symbol.iterator](); }),
-        'segments iterator');
-  reach(attempt(function () { return (function* () {})(); }), 'a generator');
-  reach(attempt(function () { return (async function* () {})(); }), 'an async generator');
-  reach(attempt(function () { return (function () { return arguments; })(); }), 'arguments');
-  reach(attempt(function () { return Promise.resolve(); }), 'a promise');
-  while (queue.length) {
-    var item = queue.shift(), object = item[0], path = item[1];
-    var keys = attempt(function () { return Reflect.ownKeys(object); }) || [];
-    for (var i = 0; i < keys.length; i++) {
-      var key = keys[i], step = path + '.' + String(key);
-      var found = attempt(function () { return Object.getOwnPropertyDescriptor(object, key); });
-      if (!found) continue;
-      if ('value' in found) {
-        reach(found.value, step, object);
-        continue;
-      }
-      reach(found.get, 'get ' + step, object);
-      reach(found.set, 'set ' + step, object);
-      if (typeof found.get === 'function') {
-        reach(attempt(function () { return Reflect.apply(found.get, object, []); }), step, object);
-        var owner = attempt(function () { return object.constructor; });
-        if (typeof owner === 'function' && owner.prototype === object) {
-          var sample = attempt(function () { return new owner(); });
-          reach(attempt(function () { return Reflect.apply(found.get, sample, []); }),
-                step + ' of an instance', sample);
-        }
-      }
-    }
-    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')',
-          object);
-    if (typeof object === 'function' && isConstructor(object)) {
-      var made = attempt(function () { return new object(); });
-      reach(made, 'new ' + path, undefined);
-      var steps = attempt(function () { return made[Symbol.iterator](); });
-      reach(steps, path + ' iterator', made);
-      reach(attempt(function () { return steps.next(); }), path + ' step', steps);
-    }
-  }
+  reachEvery(roots, function (value, path, holder) {
+    F.push(value);
+    H.push(holder);
+    if (typeof listing !== 'undefined') app.log('fn=' + (F.length - 1) + ' ' + path);
+  });
 })
 )JS";
 
@@ -781,8 +745,8 @@ class LyingTable : public ::testing::TestWithParam<int> {
     s_form = new std::string(jsform::WriteForm("lying.pdf"));
     s_names = new std::string(JsonList(StandardGlobals()));
     std::string path = vxtest::ScratchDir() + "/reach.js";
-    vxtest::WriteFile(path, "var listing = 1;\n" + std::string(kReachAll) + "(" + *s_names +
-                                ");\napp.log('functions=' + F.length);\n");
+    vxtest::WriteFile(path, "var listing = 1;\n" + std::string(kReachWalk) + kReachAll + "(" +
+                                *s_names + ");\napp.log('functions=' + F.length);\n");
     std::string out;
     vxtest::RunCommand(
         std::string(VX_VXJS) + " " + jsform::Sh(*s_form) + " " + jsform::Sh(path) + " 2>&1", &out);
@@ -839,7 +803,7 @@ TEST_P(LyingTable, EveryReachableCallEndsAsAScriptError) {
         label[id] =
             (*s_paths)[i] + (receiver ? " as receiver of " : " given ") + kLyingValues[v][0];
       }
-  const std::string preamble = std::string(kReachAll) + "(" + *s_names +
+  const std::string preamble = std::string(kReachWalk) + kReachAll + "(" + *s_names +
                                ");\nvar L = 'x'.repeat(1e8), v;\n"
                                "function probe(f) { Object.defineProperty(Object.prototype, "
                                "'__probe', {value: f, writable: true, configurable: true}); }\n";
