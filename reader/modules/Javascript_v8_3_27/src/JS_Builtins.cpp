@@ -125,7 +125,7 @@ const char kBoundedSplit[] = R"JS(
 // where they come cheap (lengths, and matches counted in a script loop only
 // for texts longer than the bound), so ordinary calls pay nothing.
 const char kBoundedResults[] = R"JS(
-(function (heapBytes, mostKeys) {
+(function (heapBytes, mostKeys, lengthOf) {
   'use strict';
   var apply = Reflect.apply, isArray = Array.isArray, isView = ArrayBuffer.isView;
   var floor = Math.floor, min = Math.min, trunc = Math.trunc;
@@ -137,6 +137,12 @@ const char kBoundedResults[] = R"JS(
   function refuse(name, cost) {
     throw new RangeError(name + ': the result would hold more than ' + most(cost) +
                          ' elements');
+  }
+  // A length a getter, a Proxy or a conversion answers: the engine would
+  // read it again, and could be told another.
+  function refuseLying(name) {
+    throw new RangeError(name + ': the call may take no array-like whose length is not a ' +
+                         'data property (a getter, a Proxy or a conversion answers it)');
   }
   function toLength(value) {
     var number = +value;
@@ -177,6 +183,7 @@ const char kBoundedResults[] = R"JS(
     for (var i = 0; i < length && counted <= limit; i++) {
       if (!(i in array)) continue;
       var element = array[i];
+      if (depth > 0 && isArray(element) && lengthOf(element) === true) refuseLying('flat');
       counted = depth > 0 && isArray(element) ? flattened(element, depth - 1, limit, counted)
                                               : counted + 1;
     }
@@ -192,6 +199,7 @@ const char kBoundedResults[] = R"JS(
   var engineParse = JSON.parse, engineFrom = Array.from;
   var engineJoin = Array.prototype.join, engineLocale = Array.prototype.toLocaleString;
   var engineConcat = Array.prototype.concat, engineFlat = Array.prototype.flat;
+  var engineFlatMap = Array.prototype.flatMap;
   var engineSlice = Array.prototype.slice, engineSort = Array.prototype.sort;
   var engineTypedJoin = typedProto.join, engineTypedLocale = typedProto.toLocaleString;
   var engineKeys = Object.keys, engineValues = Object.values, engineEntries = Object.entries;
@@ -293,6 +301,21 @@ const char kBoundedResults[] = R"JS(
         refuse('flat', kJoin);
       return apply(engineFlat, this, arguments);
     },
+    // What the mapper answers is flattened one level: an array the
+    // mapper makes is measured as the engine will read it.
+    flatMap(mapper) {
+      if (typeof mapper !== 'function') return apply(engineFlatMap, this, arguments);
+      var thisArg = arguments[1], total = 0, bound = most(kJoin);
+      var measured = function (value, index, array) {
+        var made = apply(mapper, thisArg, [value, index, array]);
+        var length = isArray(made) ? lengthOf(made) : 1;
+        if (length === true) refuseLying('flatMap');
+        total += length;
+        if (total > bound) refuse('flatMap', kJoin);
+        return made;
+      };
+      return apply(engineFlatMap, this, [measured]);
+    },
     // The engine copies an array-like (a typed array too) element by
     // element into a new array, and sorts in a copy of its own.
     slice(start, end) {
@@ -323,13 +346,20 @@ const char kBoundedResults[] = R"JS(
     },
     // The one builtin that walks a length one level down in its argument
     // (the template's raw texts), where the call's own bound does not look.
+    // The texts and their length are read once, here, and the engine is
+    // handed what was read: it would read both again.
     raw(template) {
-      if (template !== null && typeof template === 'object') {
-        var texts = template.raw;
-        if (texts !== null && texts !== undefined && toLength(Object(texts).length) > most(kJoin))
-          refuse('String.raw', kJoin);
-      }
-      return apply(engineRaw, this, arguments);
+      if (template === null || typeof template !== 'object') return apply(engineRaw, this, arguments);
+      var texts = template.raw;
+      if (texts === null || texts === undefined) return apply(engineRaw, this, arguments);
+      texts = Object(texts);
+      var length = toLength(texts.length);
+      if (length > most(kJoin)) refuse('String.raw', kJoin);
+      var read = [];
+      for (var i = 0; i < length; i++) read[i] = texts[i];
+      var given = [{raw: read}];
+      for (var j = 1; j < arguments.length; j++) given[j] = arguments[j];
+      return apply(engineRaw, this, given);
     },
     assign(target, source) {
       for (var i = 1; i < arguments.length; i++)
@@ -352,6 +382,7 @@ const char kBoundedResults[] = R"JS(
   put(Array.prototype, 'toLocaleString', methods.toLocaleString, 'toLocaleString');
   put(Array.prototype, 'concat', methods.concat, 'concat');
   put(Array.prototype, 'flat', methods.flat, 'flat');
+  put(Array.prototype, 'flatMap', methods.flatMap, 'flatMap');
   put(Array.prototype, 'slice', methods.slice, 'slice');
   put(Array.prototype, 'sort', methods.sort, 'sort');
   put(typedProto, 'join', methods.typedJoin, 'join');
@@ -370,6 +401,22 @@ const char kBoundedResults[] = R"JS(
 })
 )JS";
 
+// The engine keeps a prototype whose methods were redefined (as the
+// replacements above redefine them) in a slow form until a lookup that
+// starts at it, once that lookup has feedback, asks for a fast one. The
+// prototypes of texts, numbers and the other primitives are looked up from
+// primitives only, which never ask: every call of a text's method would
+// stay a slow lookup and a call the engine cannot inline. Looking each up
+// from itself often enough to have feedback asks for it.
+const char kFastPrototypes[] = R"JS(
+(function (prototypes) {
+  function look(object) { return object.constructor; }
+  for (var i = 0; i < 64; i++)
+    for (var j = 0; j < prototypes.length; j++) look(prototypes[j]);
+})([String.prototype, Number.prototype, Boolean.prototype, Symbol.prototype,
+    typeof BigInt === 'function' ? BigInt.prototype : {}]);
+)JS";
+
 bool RunScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char* text) {
   v8::Local<v8::String> source;
   if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&source)) return false;
@@ -382,17 +429,19 @@ bool RunScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char*
 // Runs `text`, a function expression, and calls the function with `argument`
 // and `second`.
 bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char* text,
-                double argument, double second = 0) {
+                double argument, double second = 0,
+                v8::Local<v8::Value> third = v8::Local<v8::Value>()) {
   v8::Local<v8::String> source;
   if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&source)) return false;
   v8::Local<v8::Script> script;
   if (!v8::Script::Compile(context, source).ToLocal(&script)) return false;
   v8::Local<v8::Value> made;
   if (!script->Run(context).ToLocal(&made) || !made->IsFunction()) return false;
-  v8::Local<v8::Value> arguments[] = {v8::Number::New(isolate, argument),
-                                      v8::Number::New(isolate, second)};
+  v8::Local<v8::Value> arguments[] = {
+      v8::Number::New(isolate, argument), v8::Number::New(isolate, second),
+      third.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : third};
   v8::Local<v8::Value> result;
-  return made.As<v8::Function>()->Call(context, context->Global(), 2, arguments).ToLocal(&result);
+  return made.As<v8::Function>()->Call(context, context->Global(), 3, arguments).ToLocal(&result);
 }
 
 }  // namespace
@@ -400,9 +449,11 @@ bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
                               size_t heapLimit, const JS_CallBounds& bounds) {
   v8::TryCatch caught(isolate);
+  v8::Local<v8::Function> lengthOf;
   return CallScript(isolate, context, kBoundedSplit, static_cast<double>(heapLimit)) &&
+         JS_NewLengthOf(isolate, context).ToLocal(&lengthOf) &&
          CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit),
-                    bounds.keyElements);
+                    bounds.keyElements, lengthOf);
 }
 
 bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) {
@@ -419,5 +470,10 @@ bool JS_GuardBuiltins(v8::Isolate* isolate, v8::Local<v8::Context> context, size
   const bool fill = JS_MakeFillStoppable(isolate, context);
   const JS_CallBounds bounds = JS_CallBoundsFor(heapLimit, timeLimit);
   const bool guarded = JS_GuardEveryCall(isolate, context, bounds);
-  return JS_MakeBuiltinsStoppable(isolate, context, heapLimit, bounds) && fill && guarded;
+  const bool made = JS_MakeBuiltinsStoppable(isolate, context, heapLimit, bounds);
+  {
+    v8::TryCatch caught(isolate);
+    RunScript(isolate, context, kFastPrototypes);
+  }
+  return made && fill && guarded;
 }

@@ -10,24 +10,31 @@
 namespace {
 
 // The guard and its walk. Arguments: the names of the engine's own
-// globals, then the bounds. The walk starts at those globals (the reader's
-// own objects are not the engine's and check their values themselves) and
-// follows, by reflection, every namespace object, every constructor's
-// statics and prototype, and every prototype chain. Each data property
-// holding a native function (not a constructor, not eval, whose direct
-// calls must stay direct; not one of the script replacements, which a stop
-// interrupts) is replaced by a guard of the same name and length that
-// measures the receiver and each argument:
+// globals, the look at a length (LengthOf below), then the bounds. The walk starts at those globals
+// (the reader's own objects are not the engine's and check their values themselves) and follows, by
+// reflection, every namespace object, every constructor's statics and prototype, and every
+// prototype chain. Each data property holding a native function (not a constructor, not eval, whose
+// direct calls must stay direct; not one of the script replacements, which a stop interrupts) is
+// replaced by a guard of the same name and length that measures the receiver and each argument:
 //   - a text by its characters;
 //   - an array it runs on by its length, against what an array's memory
 //     can back; an array given as an argument like any array-like;
-//   - a typed array by its elements (its own methods run over the buffer
-//     only and get a larger bound);
-//   - any other object by its `length`, read once as the builtin would
-//     read it (a Proxy's trap answers; a trap is script, so a slow one is
-//     stopped with the job): a length backed by no memory at all.
+//   - a typed array by its real length (its own methods run over the
+//     buffer only and get a larger bound);
+//   - any other object by its `length` as a data property holds it: a
+//     length backed by no memory at all. The builtin reads the length
+//     again, so the guard reads none that could answer otherwise: one a
+//     getter or a Proxy's trap answers, or that is an object to convert,
+//     is refused, but by the builtins that walk an object by its keys (a
+//     key list, a text of it), which never read a length.
 // Past its bound the call is refused with a RangeError before the builtin
 // runs. What is not a length (numbers, small objects) costs one type test.
+// Builtins that read no element of what they are given (a kind's test, a
+// prototype, a wrapper's primitive) are left the engine's own. A text's
+// method makes the text of its receiver once, in the guard, and is handed
+// that; a builtin that walks an iterable keeping native state for each
+// element (the promise combinators, a list format) is handed a plain array
+// the guard made of it.
 // The builtins of the locale library (everything under Intl, the toLocale
 // and localeCompare methods, normalize) take a smaller text bound: the
 // library works outside the heap, at several bytes a character.
@@ -36,7 +43,7 @@ namespace {
 // pattern's length the same way (through a Proxy, so that instanceof,
 // subclasses and the prototype stay the engine's).
 const char kGuard[] = R"JS(
-(function (names, mostElements, mostEach, mostArray, mostText, mostLocaleText, mostTyped,
+(function (names, lengthOf, mostElements, mostEach, mostArray, mostText, mostLocaleText, mostTyped,
           mostPattern) {
   'use strict';
   var global = globalThis;
@@ -72,8 +79,19 @@ const char kGuard[] = R"JS(
     throw new EngineRangeError(name + ': the call would hold more than ' + most + ' ' + unit +
                                ' (it was given ' + size + ')');
   }
+  // A length the builtin would read again and could find another answer
+  // in (a getter, a Proxy's trap, an object's conversion): no first
+  // reading of it bounds the builtin's walk.
+  function refuseLying(name) {
+    throw new EngineRangeError(name + ': the call may take no array-like whose length is not a ' +
+                               'data property (a getter, a Proxy or a conversion answers it)');
+  }
   var isArray = Array.isArray;
-  function measure(name, value, typedBound, textBound, listBound, receiver) {
+  // `strict`: the builtin reads the length of what it is given, so a value
+  // whose length is not a data property is refused; a builtin that walks
+  // an object by its keys (every key a trap or lookup that is script or
+  // bounded by memory) takes it.
+  function measure(name, value, typedBound, textBound, listBound, receiver, strict) {
     var kind = typeof value;
     if (kind === 'string') {
       if (value.length > textBound) refuse(name, value.length, 'characters', textBound);
@@ -81,31 +99,32 @@ const char kGuard[] = R"JS(
     }
     if (kind !== 'object' && kind !== 'function') return;
     if (value === null) return;
-    if (isArray(value)) {
-      // An array a builtin runs on may be as long as memory backs it (a
-      // push on it walks nothing); one given to a builtin is walked at
-      // native speed element by element (a list of locales, of values to
-      // format, of arguments) and gets the bound of any array-like.
-      var count, most = receiver ? mostArray : listBound;
-      try { count = value.length; } catch (e) { return; }
-      if (count > most) refuse(name, count, 'elements', most);
-      return;
-    }
-    if (isView(value)) {
-      var elements;
-      try { elements = apply(typedLength, value, []); } catch (e) { return; }
-      if (elements > typedBound) refuse(name, elements, 'elements', typedBound);
-      return;
-    }
-    // A getter that throws (a prototype's own, a revoked Proxy) is the
-    // builtin's to report, if it reads the length at all.
     var length;
-    try { length = value.length; } catch (e) { return; }
+    if (strict) {
+      length = lengthOf(value);
+      if (length === true) refuseLying(name);
+    } else if (isView(value)) {
+      try { length = apply(typedLength, value, []); } catch (e) { return; }
+    } else {
+      // A builtin that walks by keys reads no length: the length a script
+      // reads (a getter that throws is the builtin's to meet) bounds what a
+      // list of its keys or elements would hold. Read in script, where it
+      // costs least.
+      try { length = value.length; } catch (e) { return; }
+    }
     if (typeof length !== 'number') {
       if (typeof length !== 'string') return;
       length = +length;
     }
-    if (length > listBound) refuse(name, length, 'elements', listBound);
+    // An array a builtin runs on may be as long as memory backs it (a
+    // push on it walks nothing); one given to a builtin is walked at
+    // native speed element by element (a list of locales, of values to
+    // format, of arguments) and gets the bound of any array-like. A typed
+    // array is measured by its real length (its own methods walk it), or
+    // by a length of its own when that is larger.
+    var most = isArray(value) ? (receiver ? mostArray : listBound) :
+               isView(value) ? typedBound : listBound;
+    if (length > most) refuse(name, length, 'elements', most);
   }
   // `guarded`, with the name and length of the builtin it stands for.
   function standIn(guarded, original) {
@@ -117,38 +136,173 @@ const char kGuard[] = R"JS(
   // Of a function that works on texts (a text's own, a pattern's, the
   // global functions, JSON's, Reflect's), a text is measured by its
   // characters; any other builtin walks a text as an array-like, one value
-  // an element.
-  function guard(original, name, typedBound, textBound, listBound) {
+  // an element. `asText`: a text's method, which makes a text of its
+  // receiver first; the guard makes it, once, and measures that (an
+  // object's conversion could answer a short text to the guard and a long
+  // one to the builtin).
+  function guard(original, name, typedBound, textBound, listBound, strict, asText) {
     if (apply(setHas, holdsOnly, [original])) {
+      // An array's push or pop walks none of it, whatever answers its
+      // length: it is measured by its length alone, the cheapest look.
+      if (apply(setHas, touchesEnd, [original])) {
+        return standIn({
+          method() {
+            if (isArray(this)) {
+              if (this.length > mostArray) refuse(name, this.length, 'elements', mostArray);
+            } else {
+              measure(name, this, typedBound, textBound, listBound, true, strict);
+            }
+            return apply(original, this, arguments);
+          }
+        }.method, original);
+      }
       return standIn({
         method() {
-          measure(name, this, typedBound, textBound, listBound, true);
+          measure(name, this, typedBound, textBound, listBound, true, strict);
           return apply(original, this, arguments);
         }
       }.method, original);
     }
-    if (apply(setHas, compilesPattern, [original])) {
+    if (asText && apply(setHas, textFirst, [original])) {
       return standIn({
         method() {
-          measure(name, this, typedBound, textBound, listBound, true);
+          var self = this, args = [];
+          for (var i = 0; i < arguments.length; i++) args[i] = arguments[i];
+          if (self !== null && self !== undefined && typeof self !== 'string') self = `${self}`;
+          var that = args[0];
+          if (that !== null && (typeof that === 'object' || typeof that === 'function'))
+            args[0] = `${that}`;
+          return onText(original, name, typedBound, textBound, listBound, strict, self, args);
+        }
+      }.method, original);
+    }
+    var compiles = apply(setHas, compilesPattern, [original]);
+    if (asText || compiles) {
+      return standIn({
+        method() {
+          if (compiles) {
+            var given = arguments[0];
+            if (typeof given === 'string' && given.length > mostPattern)
+              refuse(name, given.length, 'characters of pattern', mostPattern);
+          }
+          if (typeof this !== 'string')
+            return onText(original, name, typedBound, textBound, listBound, strict, this,
+                          arguments);
+          measure(name, this, typedBound, textBound, listBound, true, strict);
           for (var i = 0; i < arguments.length; i++)
-            measure(name, arguments[i], typedBound, textBound, listBound, false);
-          var given = arguments[0];
-          if (typeof given === 'string' && given.length > mostPattern)
-            refuse(name, given.length, 'characters of pattern', mostPattern);
+            measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
           return apply(original, this, arguments);
         }
       }.method, original);
     }
     return standIn({
       method() {
-        measure(name, this, typedBound, textBound, listBound, true);
+        measure(name, this, typedBound, textBound, listBound, true, strict);
         for (var i = 0; i < arguments.length; i++)
-          measure(name, arguments[i], typedBound, textBound, listBound, false);
+          measure(name, arguments[i], typedBound, textBound, listBound, false, strict);
         return apply(original, this, arguments);
       }
     }.method, original);
   }
+  // A text's methods that make a text of their first argument before they
+  // walk a later one (a list of locales): the guard makes both texts, so no
+  // conversion runs between its measure and the builtin's walk.
+  var textFirst = new EngineSet();
+  var compares = describe(EngineString.prototype, 'localeCompare');
+  if (compares && typeof compares.value === 'function') apply(setAdd, textFirst, [compares.value]);
+  // A text's method called on what is not a text: the text the builtin
+  // would make of it, made here once, is what it is handed and measured by.
+  function onText(original, name, typedBound, textBound, listBound, strict, self, args) {
+    if (self !== null && self !== undefined) self = `${self}`;
+    measure(name, self, typedBound, textBound, listBound, true, strict);
+    for (var i = 0; i < args.length; i++)
+      measure(name, args[i], typedBound, textBound, listBound, false, strict);
+    return apply(original, self, args);
+  }
+  // Builtins that walk a list they are given as an iterable, keeping
+  // native state across their whole walk (a promise and its reactions for
+  // each element, a list to format): the guard walks the iterable itself
+  // in script, which a stop interrupts, into a plain array of at most
+  // `most` elements (and `characters` characters of text), and hands the
+  // builtin that. An iterable that fails to give its elements is handed on
+  // failing the same way, so that the builtin answers it as its own (a
+  // rejected promise, a thrown error).
+  var snapshotting = new EngineWeakMap();
+  function failing(error) {
+    var given = {};
+    given[Symbol.iterator] = function () { throw error; };
+    return given;
+  }
+  function guardSnapshotting(original, name, bounds) {
+    var most = bounds[0], characters = bounds[1];
+    return standIn({
+      method(iterable) {
+        if (iterable === undefined || iterable === null) return apply(original, this, arguments);
+        var list = [], texts = 0, refusal = null;
+        try {
+          for (var value of iterable) {
+            if (list.length >= most) {
+              refusal = [list.length + 1, 'elements', most];
+              break;
+            }
+            if (typeof value === 'string') {
+              texts += value.length;
+              if (texts > characters) {
+                refusal = [texts, 'characters', characters];
+                break;
+              }
+            }
+            list[list.length] = value;
+          }
+        } catch (e) {
+          return apply(original, this, [failing(e)]);
+        }
+        if (refusal) refuse(name, refusal[0] + ' or more', refusal[1], refusal[2]);
+        var rest = [list];
+        for (var i = 1; i < arguments.length; i++) rest[i] = arguments[i];
+        return apply(original, this, rest);
+      }
+    }.method, original);
+  }
+  // The locale library answers some of its functions through a getter
+  // (a collator's compare, a format's format), one bound function for each
+  // of its values: each answer is guarded as its siblings are, the same
+  // guard for the same answer.
+  var answers = new EngineWeakMap();
+  function guardAnswers(getter, name) {
+    return standIn({
+      get() {
+        var answer = apply(getter, this, []);
+        if (typeof answer !== 'function') return answer;
+        var guarded = apply(weakGet, answers, [answer]);
+        if (guarded !== undefined) return guarded;
+        guarded = {
+          method() {
+            for (var i = 0; i < arguments.length; i++)
+              measure(name, arguments[i], mostElements, mostEachText, mostEach, false, true);
+            return apply(answer, this, arguments);
+          }
+        }.method;
+        define(guarded, 'name', describe(answer, 'name'));
+        define(guarded, 'length', describe(answer, 'length'));
+        apply(weakSet, standsFor, [guarded, answer]);
+        apply(weakSet, answers, [answer, guarded]);
+        return guarded;
+      }
+    }.get, getter);
+  }
+  function snapshots(object, keys, bounds) {
+    for (var i = 0; i < keys.length; i++) {
+      var entry = object && describe(object, keys[i]);
+      if (entry && typeof entry.value === 'function')
+        apply(weakSet, snapshotting, [entry.value, bounds]);
+    }
+  }
+  // Promises hold their values, texts or not; a list to format is a text.
+  snapshots(global.Promise, ['all', 'allSettled', 'any', 'race'], [mostEach, 1 / 0]);
+  if (EngineIntl && typeof EngineIntl.ListFormat === 'function')
+    snapshots(EngineIntl.ListFormat.prototype, ['format', 'formatToParts'],
+              [mostEach, mostEachText]);
   // Builtins whose work does not grow with their receiver or arguments (a
   // number's, a character's, a date's field) are left the engine's own:
   // the engine inlines them in a tight loop, and a guard around each would
@@ -176,7 +330,38 @@ const char kGuard[] = R"JS(
     return typeof key === 'string' && (key === 'valueOf' || key.slice(0, 3) === 'get');
   });
   leaveAlone(Array, among(new EngineSet(['isArray'])));
-  leaveAlone(Object, among(new EngineSet(['is'])));
+  leaveAlone(Object, among(new EngineSet(['is', 'getPrototypeOf'])));
+  // Nor builtins that read no element of what they are given: a kind's
+  // test, a prototype, a primitive a wrapper holds.
+  leaveAlone(ArrayBuffer, among(new EngineSet(['isView'])));
+  leaveAlone(EngineReflect, among(new EngineSet(['getPrototypeOf'])));
+  leaveAlone(Object.prototype, among(new EngineSet(['valueOf', 'isPrototypeOf'])));
+  leaveAlone(EngineString.prototype, among(new EngineSet(['valueOf'])));
+  leaveAlone(Boolean.prototype, among(new EngineSet(['valueOf', 'toString'])));
+  leaveAlone(Symbol.prototype, among(new EngineSet(['valueOf'])));
+  if (typeof BigInt === 'function')
+    leaveAlone(BigInt.prototype, among(new EngineSet(['valueOf'])));
+  // The objects whose builtins walk what they are given by its keys or
+  // convert it to a text or number, never by a length they read: each key
+  // is a trap or lookup of its own (script, which a stop interrupts, or
+  // what memory holds already). They take a value whose length a getter
+  // or a Proxy answers; every other builtin, a new one too, refuses it.
+  var walksKeys = new EngineSet();
+  function walkingKeys(list) {
+    for (var i = 0; i < list.length; i++)
+      if (list[i] !== null && list[i] !== undefined) apply(setAdd, walksKeys, [list[i]]);
+  }
+  function prototypeOf(name) {
+    var made = describe(global, name);
+    return made && typeof made.value === 'function' ? made.value.prototype : null;
+  }
+  walkingKeys([Object, Object.prototype, EngineReflect, EngineJSON, Symbol, Symbol.prototype,
+               EngineString, EngineString.prototype, EngineRegExp, EngineRegExp.prototype,
+               Number, Number.prototype, Boolean.prototype, Date, Date.prototype, Error,
+               Error.prototype, Function.prototype, Math, prototypeOf('Map'), prototypeOf('Set'),
+               prototypeOf('WeakMap'), prototypeOf('WeakSet'), prototypeOf('WeakRef'),
+               prototypeOf('FinalizationRegistry'), prototypeOf('Promise'), prototypeOf('BigInt'),
+               typeof BigInt === 'function' ? BigInt : null]);
   // Builtins that store or hand on a reference to what they are given and
   // walk nothing of it (a push, a key of a Map, a promise's value, a
   // freeze, which walks only the own properties memory holds already):
@@ -189,7 +374,12 @@ const char kGuard[] = R"JS(
       if (entry && typeof entry.value === 'function') apply(setAdd, holdsOnly, [entry.value]);
     }
   }
-  holding(Array.prototype, ['push', 'unshift']);
+  holding(Array.prototype, ['push', 'unshift', 'pop']);
+  var touchesEnd = new EngineSet();
+  for (var e = 0, ends = ['push', 'pop']; e < ends.length; e++) {
+    var end = describe(Array.prototype, ends[e]);
+    if (end && typeof end.value === 'function') apply(setAdd, touchesEnd, [end.value]);
+  }
   holding(Array, ['of']);
   holding(Map.prototype, ['set', 'get', 'has', 'delete']);
   holding(Set.prototype, ['add', 'has', 'delete']);
@@ -221,7 +411,7 @@ const char kGuard[] = R"JS(
     return standIn({
       method() {
         if (list >= 0 && arguments.length > list)
-          measure(name, arguments[list], mostElements, mostText, mostElements, false);
+          measure(name, arguments[list], mostElements, mostText, mostElements, false, true);
         return apply(original, this, arguments);
       }
     }.method, original);
@@ -244,7 +434,7 @@ const char kGuard[] = R"JS(
   function guardConstructor(original, name, textBound, listBound) {
     return checkingProxy(original, function (args) {
       for (var i = 0; i < args.length; i++)
-        measure(name, args[i], mostElements, textBound, listBound, false);
+        measure(name, args[i], mostElements, textBound, listBound, false, true);
     });
   }
   function isConstructor(value) {
@@ -298,7 +488,14 @@ const char kGuard[] = R"JS(
     for (var i = 0; i < keys.length; i++) {
       var key = keys[i];
       var found = describe(object, key);
-      if (!found || !('value' in found)) continue;
+      if (!found) continue;
+      if (!('value' in found)) {
+        if (each && typeof found.get === 'function' && found.configurable && isNative(found.get)) {
+          found.get = guardAnswers(found.get, path + String(key));
+          define(object, key, found);
+        }
+        continue;
+      }
       var value = found.value;
       if (typeof value === 'function') {
         if (key === 'constructor' || isConstructor(value)) {
@@ -335,8 +532,16 @@ const char kGuard[] = R"JS(
                     object === Function.prototype || object === EngineReflect;
         var textBound = lettered ? mostLocaleWalk : texts ? mostText : mostElements;
         if (each && mostEach < textBound) textBound = mostEach;
+        var snapshot = apply(weakGet, snapshotting, [value]);
+        if (snapshot !== undefined) {
+          found.value = guardSnapshotting(value, label, snapshot);
+          define(object, key, found);
+          continue;
+        }
         found.value = guard(value, label, ownTyped ? mostTyped : mostElements, textBound,
-                            each ? mostEach : mostElements);
+                            each ? mostEach : mostElements,
+                            lettered || !apply(setHas, walksKeys, [object]),
+                            object === EngineString.prototype && key !== 'toString');
         define(object, key, found);
       } else if (typeof value === 'object' && key !== '__proto__') {
         visit(value, (typeof key === 'symbol' ? key.description : key) + '.', false,
@@ -400,9 +605,9 @@ const char kGuard[] = R"JS(
       entry.value = checkingProxy(held, (function (label) {
         return function (args) {
           if (args.length > 0) measure(label, args[0], mostElements, mostElements, mostElements,
-                                       false);
+                                       false, true);
           for (var i = 1; i < args.length; i++)
-            measure(label, args[i], mostElements, mostText, mostElements, false);
+            measure(label, args[i], mostElements, mostText, mostElements, false, true);
         };
       })(name));
       define(global, name, entry);
@@ -499,7 +704,149 @@ v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
   return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
 }
 
+// The guard's look at an object's `length`, as a builtin reading it would
+// find it, found without running any script (no trap, no getter, no
+// conversion): the number or text of a data property (an array's own, a
+// text object's, a function's), a typed array's real length (the larger
+// of it and a length of its own that shadows it), undefined where there
+// is none or it converts to no walk, and true where the builtin could find
+// another answer than this one: a Proxy on the way, a getter, an object
+// to convert, an object whose properties a handler of the reader answers.
+// The data: the names "length", "get" and "value", then the engine's
+// getter of a typed array's length.
+const char kTypedLengthGetterText[] =
+    "Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Int8Array.prototype), 'length').get";
+enum { kLengthKey, kGetKey, kValueKey, kTypedLengthGetter, kLengthData };
+const int kMostChain = 4096;
+
+void AnswerLength(const v8::FunctionCallbackInfo<v8::Value>& info, v8::Local<v8::Value> found,
+                  double typed) {
+  if (found->IsNumber() || found->IsString()) {
+    if (typed >= 0) {
+      // A typed array's own methods walk its real length, the generic ones
+      // what they find: the larger bounds both.
+      double number = found->IsNumber() ? found.As<v8::Number>()->Value() : typed;
+      info.GetReturnValue().Set(number > typed ? number : typed);
+      return;
+    }
+    info.GetReturnValue().Set(found);
+  } else if (found->IsObject()) {
+    info.GetReturnValue().Set(true);
+  } else if (typed >= 0) {
+    info.GetReturnValue().Set(typed);
+  }
+}
+
+void LengthOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (info.Length() < 1 || !info[0]->IsObject()) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> data = info.Data().As<v8::Array>();
+  v8::Local<v8::Value> at = info[0];
+  const double typed =
+      at->IsTypedArray() ? static_cast<double>(at.As<v8::TypedArray>()->Length()) : -1;
+  v8::Local<v8::Value> name;
+  if (!data->Get(context, kLengthKey).ToLocal(&name)) return;
+  v8::Local<v8::Name> key = name.As<v8::Name>();
+  // An object of the reader's (one that holds a native object of ours),
+  // whose names a handler of ours may answer in native code, no script,
+  // after its prototypes: when none of them holds a length either, what
+  // the handler answers is the builtin's.
+  v8::Local<v8::Object> handled;
+  for (int depth = 0; depth < kMostChain; depth++) {
+    if (!at->IsObject()) {
+      v8::Local<v8::Value> found;
+      if (!handled.IsEmpty()) {
+        if (!handled->Get(context, key).ToLocal(&found)) break;
+        AnswerLength(info, found, typed);
+      } else if (typed >= 0) {
+        info.GetReturnValue().Set(typed);
+      }
+      return;
+    }
+    if (at->IsProxy()) {
+      info.GetReturnValue().Set(true);
+      return;
+    }
+    v8::Local<v8::Object> object = at.As<v8::Object>();
+    if (object->IsArray()) {
+      info.GetReturnValue().Set(static_cast<double>(object.As<v8::Array>()->Length()));
+      return;
+    }
+    if (object->IsStringObject()) {
+      info.GetReturnValue().Set(object.As<v8::StringObject>()->ValueOf()->Length());
+      return;
+    }
+    if (handled.IsEmpty() &&
+        (object->InternalFieldCount() > 0 || object->HasNamedLookupInterceptor()))
+      handled = object;
+    bool own = false;
+    if (!object->HasRealNamedProperty(context, key).To(&own)) {
+      info.GetReturnValue().Set(true);
+      return;
+    }
+    if (own) {
+      bool accessor = true;
+      if (!object->HasRealNamedCallbackProperty(context, key).To(&accessor)) accessor = true;
+      v8::Local<v8::Value> found;
+      if (!accessor) {
+        if (!object->GetRealNamedProperty(context, key).ToLocal(&found)) break;
+        AnswerLength(info, found, typed);
+        return;
+      }
+      // The engine's own accessors (a function's length) read as data; a
+      // script's getter is the builtin's to call, not ours. A read-only
+      // one is the engine's (a script's getter has no writability).
+      v8::PropertyAttribute attributes = v8::None;
+      if (object->GetRealNamedPropertyAttributes(context, key).To(&attributes) &&
+          (attributes & v8::ReadOnly)) {
+        if (!object->GetRealNamedProperty(context, key).ToLocal(&found)) break;
+        AnswerLength(info, found, typed);
+        return;
+      }
+      v8::Local<v8::Value> entry, getKey, valueKey;
+      bool pair = true;
+      if (!object->GetOwnPropertyDescriptor(context, key).ToLocal(&entry) || !entry->IsObject() ||
+          !data->Get(context, kGetKey).ToLocal(&getKey) ||
+          !data->Get(context, kValueKey).ToLocal(&valueKey) ||
+          !entry.As<v8::Object>()->Has(context, getKey).To(&pair))
+        break;
+      if (pair) {
+        v8::Local<v8::Value> getter, engineGetter;
+        if (typed >= 0 && entry.As<v8::Object>()->Get(context, getKey).ToLocal(&getter) &&
+            data->Get(context, kTypedLengthGetter).ToLocal(&engineGetter) &&
+            getter->StrictEquals(engineGetter)) {
+          info.GetReturnValue().Set(typed);
+          return;
+        }
+        break;
+      }
+      if (!entry.As<v8::Object>()->Get(context, valueKey).ToLocal(&found)) break;
+      AnswerLength(info, found, typed);
+      return;
+    }
+    at = object->GetPrototype();
+  }
+  info.GetReturnValue().Set(true);
+}
+
 }  // namespace
+
+v8::MaybeLocal<v8::Function> JS_NewLengthOf(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  // The engine's getter, taken before any script of the document runs.
+  v8::Local<v8::Script> script;
+  v8::Local<v8::Value> typedGetter;
+  if (!v8::Script::Compile(context, Text(isolate, kTypedLengthGetterText)).ToLocal(&script) ||
+      !script->Run(context).ToLocal(&typedGetter) || !typedGetter->IsFunction())
+    return {};
+  v8::Local<v8::Array> data = v8::Array::New(isolate, kLengthData);
+  if (data->Set(context, kLengthKey, Text(isolate, "length")).IsNothing() ||
+      data->Set(context, kGetKey, Text(isolate, "get")).IsNothing() ||
+      data->Set(context, kValueKey, Text(isolate, "value")).IsNothing() ||
+      data->Set(context, kTypedLengthGetter, typedGetter).IsNothing())
+    return {};
+  return v8::Function::New(context, LengthOf, data, 1, v8::ConstructorBehavior::kThrow);
+}
 
 JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeLimit) {
   const double heap = static_cast<double>(heapLimit);
@@ -569,10 +916,13 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
   }
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> made;
+  v8::Local<v8::Function> lengthOf;
+  if (!JS_NewLengthOf(isolate, context).ToLocal(&lengthOf)) return false;
   if (!v8::Script::Compile(context, Text(isolate, kGuard)).ToLocal(&script) ||
       !script->Run(context).ToLocal(&made) || !made->IsFunction())
     return false;
   v8::Local<v8::Value> arguments[] = {own,
+                                      lengthOf,
                                       v8::Number::New(isolate, bounds.elements),
                                       v8::Number::New(isolate, bounds.valueElements),
                                       v8::Number::New(isolate, bounds.arrayElements),

@@ -8,13 +8,15 @@
 // prototype and namespace the context exposes (found by reflection, so a
 // newer engine's builtins are covered too) is wrapped at context creation
 // by a guard that measures the receiver and each argument before the
-// builtin runs, and refuses with a RangeError the script can catch what
-// no call may take. A builtin is guarded by identity: every other road the
-// walk finds to one it replaced (a prototype's constructor, an alias) leads
-// to the guard too. Builtins that only hold or pass on what they are given
-// (a push, a Map's key, a promise's value) measure their receiver alone.
-// Texts compiled as code (eval, Function, RegExp, a text's match) are
-// bounded by their length the same way.
+// builtin runs, by what the builtin will walk (never by a length a getter
+// or a Proxy could answer otherwise the next time), and refuses with a
+// RangeError the script can catch what no call may take. A builtin is
+// guarded by identity: every other road the walk finds to one it replaced
+// (a prototype's constructor, an alias) leads to the guard too. Builtins
+// that only hold or pass on what they are given (a push, a Map's key, a
+// promise's value) measure their receiver alone. Texts compiled as code
+// (eval, Function, RegExp, a text's match) are bounded by their length
+// the same way.
 #ifndef JS_CALLGUARD_H
 #define JS_CALLGUARD_H
 
@@ -63,6 +65,13 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
 // (on unless turned off): off only for measuring what the guard costs.
 void JS_GuardCallsOfNewContexts(bool on);
 bool JS_GuardsCallsOfNewContexts();
+
+// A function for the engine's scripts of ours (never a script's) that
+// answers what a builtin reading `length` of an object would find, found
+// without running script: the value of a data property (an array's, a text
+// object's, a typed array's real length), undefined where there is none,
+// true where a getter, a Proxy or a conversion answers it.
+v8::MaybeLocal<v8::Function> JS_NewLengthOf(v8::Isolate* isolate, v8::Local<v8::Context> context);
 
 // Forgets the isolate's source bound before it is disposed.
 void JS_ForgetCallGuard(v8::Isolate* isolate);

@@ -413,6 +413,45 @@ std::string ExpectAnswered(const std::vector<outcome>& rows,
   return summary;
 }
 
+// Runs `jobs` (id, job) after `preamble` in vxjs children, a new child
+// after the last call a child answered for, until every call answered;
+// each call without an outcome fails.
+void RunJobs(const std::string& form, const std::string& preamble,
+             const std::vector<std::pair<std::string, std::string>>& jobs,
+             std::map<std::string, std::string>& label, std::vector<outcome>* rowsOut) {
+  std::vector<outcome>& rows = *rowsOut;
+  size_t next = 0;
+  while (next < jobs.size()) {
+    std::string script = preamble;
+    for (size_t j = next; j < jobs.size(); j++) script += "\n//--job\n" + jobs[j].second;
+    std::string fault;
+    size_t before = rows.size();
+    RunChild(form, script, &rows, &fault);
+    EXPECT_EQ("", fault);
+    // Go on after the last call the child answered for.
+    size_t answered = next;
+    for (size_t r = before; r < rows.size(); r++) {
+      if (rows[r].row == kNextRow && answered < jobs.size()) rows[r].row = jobs[answered].first;
+      for (size_t j = answered; j < jobs.size(); j++)
+        if (jobs[j].first == rows[r].row) {
+          answered = j + 1;
+          break;
+        }
+    }
+    if (answered == next) {
+      ADD_FAILURE() << "the child answered for no call from " << label[jobs[next].first];
+      answered = next + 1;
+    }
+    // A call passed over (its job ended without a word) answered nothing.
+    for (size_t j = next; j < answered; j++) {
+      bool found = false;
+      for (size_t r = before; r < rows.size() && !found; r++) found = rows[r].row == jobs[j].first;
+      EXPECT_TRUE(found) << label[jobs[j].first] << ": no outcome";
+    }
+    next = answered;
+  }
+}
+
 class BuiltinTable : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
@@ -475,36 +514,7 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
       }
   }
   std::vector<outcome> rows;
-  size_t next = 0;
-  while (next < jobs.size()) {
-    std::string script = SharedValues(bounds);
-    for (size_t j = next; j < jobs.size(); j++) script += "\n//--job\n" + jobs[j].second;
-    std::string fault;
-    size_t before = rows.size();
-    RunChild(*s_form, script, &rows, &fault);
-    EXPECT_EQ("", fault);
-    // Go on after the last call the child answered for.
-    size_t answered = next;
-    for (size_t r = before; r < rows.size(); r++) {
-      if (rows[r].row == kNextRow && answered < jobs.size()) rows[r].row = jobs[answered].first;
-      for (size_t j = answered; j < jobs.size(); j++)
-        if (jobs[j].first == rows[r].row) {
-          answered = j + 1;
-          break;
-        }
-    }
-    if (answered == next) {
-      ADD_FAILURE() << "the child answered for no call from " << label[jobs[next].first];
-      answered = next + 1;
-    }
-    // A call passed over (its job ended without a word) answered nothing.
-    for (size_t j = next; j < answered; j++) {
-      bool found = false;
-      for (size_t r = before; r < rows.size() && !found; r++) found = rows[r].row == jobs[j].first;
-      EXPECT_TRUE(found) << label[jobs[j].first] << ": no outcome";
-    }
-    next = answered;
-  }
+  RunJobs(*s_form, SharedValues(bounds), jobs, label, &rows);
   for (const outcome& row : rows) {
     const size_t at = row.row.rfind('.');
     const size_t function = std::stoul(row.row.substr(0, row.row.find('.')));
@@ -556,32 +566,29 @@ const char kNoteByName[] = R"JS(
 })
 )JS";
 
-const char kReach[] = R"JS(
-(function (noted) {
-  // The builtins the guard replaced where they were found by name.
-  var covered = new Map();
-  noted.forEach(function (at, path) {
-    var now = Object.getOwnPropertyDescriptor(at[0], at[1]);
-    if (!now || now.value !== at[2]) covered.set(at[2], path);
-  });
-  var seen = new Set(), queue = [], functions = 0, found = [];
-  function reach(value, path) {
+// The roads a script has, as a script: every function reachable from
+// `roots` ([value, path, holder] each) through data properties, getters
+// and setters (and what the getters answer, on their holder and on an
+// instance), prototype chains, instances made by each constructor, their
+// iterators and the values those step through, and the values no property
+// holds (each kind of iterator, a pattern's matches, the locale library's
+// segments, generators, async functions). `found(function, path, holder)`
+// for each, in the order found; answers how many objects it reached.
+const char kReachWalk[] = R"JS(
+function reachEvery(roots, found) {
+  var seen = new Set(), queue = [];
+  function reach(value, path, holder) {
     if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return;
     if (seen.has(value)) return;
     seen.add(value);
-    if (typeof value === 'function') {
-      functions++;
-      if (covered.has(value)) found.push(path + ' is the engine\'s ' + covered.get(value));
-    }
+    if (typeof value === 'function') found(value, path, holder);
     queue.push([value, path]);
   }
   function attempt(make) { try { return make(); } catch (e) { return undefined; } }
   function isConstructor(value) {
     try { Reflect.construct(function () {}, [], value); return true; } catch (e) { return false; }
   }
-  reach(globalThis, 'globalThis');
-  // Values no property holds, made once: each kind of iterator, a pattern's
-  // matches, the locale library's segments, generators, async functions.
+  for (var r = 0; r < roots.length; r++) reach(roots[r][0], roots[r][1], roots[r][2]);
   reach(attempt(function () { return 'x'.matchAll(/x/g); }), "'x'.matchAll(/x/g)");
   reach(attempt(function () { return new Intl.Segmenter().segment('a b'); }), 'segments');
   reach(attempt(function () { return new Intl.Segmenter().segment('a')[Symbol.iterator](); }),
@@ -602,33 +609,51 @@ const char kReach[] = R"JS(
       var entry = attempt(function () { return Object.getOwnPropertyDescriptor(object, key); });
       if (!entry) continue;
       if ('value' in entry) {
-        reach(entry.value, step);
+        reach(entry.value, step, object);
         continue;
       }
-      reach(entry.get, 'get ' + step);
-      reach(entry.set, 'set ' + step);
+      reach(entry.get, 'get ' + step, object);
+      reach(entry.set, 'set ' + step, object);
       // What a getter answers: for its holder (Symbol.species answers the
       // constructor it is read on) and for an instance of the holder's kind.
       if (typeof entry.get === 'function') {
-        reach(attempt(function () { return Reflect.apply(entry.get, object, []); }), step);
+        reach(attempt(function () { return Reflect.apply(entry.get, object, []); }), step, object);
         var owner = attempt(function () { return object.constructor; });
         if (typeof owner === 'function' && owner.prototype === object) {
           var sample = attempt(function () { return new owner(); });
           reach(attempt(function () { return Reflect.apply(entry.get, sample, []); }),
-                step + ' of an instance');
+                step + ' of an instance', sample);
         }
       }
     }
-    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')');
+    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')',
+          object);
     if (typeof object === 'function' && isConstructor(object)) {
       var made = attempt(function () { return new object(); });
       reach(made, 'new ' + path);
       var steps = attempt(function () { return made[Symbol.iterator](); });
-      reach(steps, path + ' iterator');
-      reach(attempt(function () { return steps.next(); }), path + ' step');
+      reach(steps, path + ' iterator', made);
+      reach(attempt(function () { return steps.next(); }), path + ' step', steps);
     }
   }
-  return JSON.stringify({objects: seen.size, functions: functions, covered: covered.size,
+  return seen.size;
+}
+)JS";
+
+const char kReach[] = R"JS(
+(function (noted) {
+  // The builtins the guard replaced where they were found by name.
+  var covered = new Map();
+  noted.forEach(function (at, path) {
+    var now = Object.getOwnPropertyDescriptor(at[0], at[1]);
+    if (!now || now.value !== at[2]) covered.set(at[2], path);
+  });
+  var functions = 0, found = [];
+  var objects = reachEvery([[globalThis, 'globalThis']], function (value, path) {
+    functions++;
+    if (covered.has(value)) found.push(path + ' is the engine\'s ' + covered.get(value));
+  });
+  return JSON.stringify({objects: objects, functions: functions, covered: covered.size,
                          found: found});
 })
 )JS";
@@ -651,7 +676,7 @@ TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
     };
     v8::Local<v8::Value> noted =
         run(kNoteByName)->Call(context, context->Global(), 0, nullptr).ToLocalChecked();
-    v8::Local<v8::Function> reach = run(kReach);
+    v8::Local<v8::Function> reach = run((std::string(kReachWalk) + kReach).c_str());
     ASSERT_TRUE(JS_GuardBuiltins(isolate, context, size_t(512) << 20, std::chrono::seconds(10)));
     v8::TryCatch caught(isolate);
     v8::Local<v8::Value> result;
@@ -678,6 +703,116 @@ TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
   EXPECT_GT(objects, 300u);
   EXPECT_GT(covered, 300u);
 }
+
+// Every function the reach walk finds from the engine's globals (the same
+// roads: data properties, getters and setters and what the getters answer,
+// prototype chains, instances, their iterators and steps), each with the
+// object it was found on, in a document's context: `F` and `H`, in the
+// order found. The walk runs the same in every child, so an index names
+// the same function in each.
+const char kReachAll[] = R"JS(
+var F = [], H = [];
+(function (names) {
+  var roots = [];
+  for (var n = 0; n < names.length; n++) {
+    var entry = Object.getOwnPropertyDescriptor(globalThis, names[n]);
+    if (entry && 'value' in entry) roots.push([entry.value, names[n], globalThis]);
+  }
+  reachEvery(roots, function (value, path, holder) {
+    F.push(value);
+    H.push(holder);
+    if (typeof listing !== 'undefined') app.log('fn=' + (F.length - 1) + ' ' + path);
+  });
+})
+)JS";
+
+// Values whose size lies: an array-like whose length grows once read, a
+// Proxy of an array whose length trap does the same, and a text of 1e8
+// characters. Each is made afresh for its call.
+const char* const kLyingValues[][2] = {
+    {"an array-like whose length grows",
+     "(function () { var n = 0; return {get length() { return n++ < 1 ? 1 : 4294967295; }, 0: "
+     "'z'}; })()"},
+    {"a Proxy whose length grows",
+     "(function () { var n = 0; return new Proxy([], {get: function (t, k) { return k === "
+     "'length' ? (n++ < 1 ? 1 : 4294967295) : t[k]; }}); })()"},
+    {"a text of 1e8", "L"},
+};
+
+class LyingTable : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    s_form = new std::string(jsform::WriteForm("lying.pdf"));
+    s_names = new std::string(JsonList(StandardGlobals()));
+    std::string path = vxtest::ScratchDir() + "/reach.js";
+    vxtest::WriteFile(path, "var listing = 1;\n" + std::string(kReachWalk) + kReachAll + "(" +
+                                *s_names + ");\napp.log('functions=' + F.length);\n");
+    std::string out;
+    vxtest::RunCommand(
+        std::string(VX_VXJS) + " " + jsform::Sh(*s_form) + " " + jsform::Sh(path) + " 2>&1", &out);
+    s_paths = new std::vector<std::string>();
+    std::istringstream lines(out);
+    std::string line;
+    const std::string mark = "event=javascriptLog:fn=";
+    while (std::getline(lines, line)) {
+      if (line.compare(0, mark.size(), mark) != 0) continue;
+      std::string rest = line.substr(mark.size());
+      s_paths->push_back(rest.substr(rest.find(' ') + 1));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_paths;
+    delete s_names;
+    delete s_form;
+  }
+  static std::string* s_form;
+  static std::string* s_names;
+  static std::vector<std::string>* s_paths;
+};
+
+std::string* LyingTable::s_form = nullptr;
+std::string* LyingTable::s_names = nullptr;
+std::vector<std::string>* LyingTable::s_paths = nullptr;
+
+const int kLyingSlices = 12;
+
+// Every function the reach walk finds, given each lying value as its
+// receiver and as its arguments: each call returns or ends as a script
+// error (refused, thrown or stopped and reported), in time, with the reader
+// alive and its memory under the cap.
+TEST_P(LyingTable, EveryReachableCallEndsAsAScriptError) {
+  ASSERT_GT(s_paths->size(), 400u);
+  std::vector<std::pair<std::string, std::string>> jobs;
+  std::map<std::string, std::string> label;
+  const size_t values = sizeof kLyingValues / sizeof kLyingValues[0];
+  const int step = kSanitized ? kLyingSlices * 6 : kLyingSlices;
+  for (size_t i = GetParam(); i < s_paths->size(); i += step)
+    for (size_t v = 0; v < values; v++)
+      for (int receiver = 0; receiver < 2; receiver++) {
+        const std::string id =
+            std::to_string(i) + "." + std::to_string(v) + "." + std::to_string(receiver);
+        const std::string f = "F[" + std::to_string(i) + "]";
+        const std::string call =
+            receiver ? "probe(" + f + "); v.__probe(1)"
+                     : "Reflect.apply(" + f + ", H[" + std::to_string(i) + "], [v, v])";
+        jobs.emplace_back(id, "app.log('row=" + id + ":start');\nv = undefined;\nv = " +
+                                  kLyingValues[v][1] + ";\ntry { " + call + "; app.log('row=" + id +
+                                  ":returned'); } catch (e) { app.log('row=" + id +
+                                  ":threw:' + (e && typeof e === 'object' ? e.name : typeof "
+                                  "e)); }\n");
+        label[id] =
+            (*s_paths)[i] + (receiver ? " as receiver of " : " given ") + kLyingValues[v][0];
+      }
+  const std::string preamble = std::string(kReachWalk) + kReachAll + "(" + *s_names +
+                               ");\nvar L = 'x'.repeat(1e8), v;\n"
+                               "function probe(f) { Object.defineProperty(Object.prototype, "
+                               "'__probe', {value: f, writable: true, configurable: true}); }\n";
+  std::vector<outcome> rows;
+  RunJobs(*s_form, preamble, jobs, label, &rows);
+  printf("slice %d: %s\n", GetParam(), ExpectAnswered(rows, label, kMostPerCall).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, LyingTable, ::testing::Range(0, kLyingSlices));
 
 // The calls that ended or froze the reader before, each in a child of its
 // own at the reader's default limits (512 MiB, 10 s) under a 3 GiB cap:
@@ -890,13 +1025,121 @@ const road_row kRoadRows[] = {
      "returned"},
     {"Promise.resolve of a text of 3e5", "var s = 'x'.repeat(3e5);", "Promise.resolve(s)",
      "returned"},
+    // A length read once by the guard and again by the builtin: a getter,
+    // a Proxy's trap or a conversion answers the second read differently.
+    {"lastIndexOf over a Proxy of an array whose length grows", "var n = 0;",
+     "Array.prototype.lastIndexOf.call(new Proxy([], {get: function (t, k) { return k === "
+     "'length' ? (n++ < 1 ? 1 : 4294967295) : t[k]; }}), 'z')",
+     "bounded"},
+    {"lastIndexOf over a length that converts to 2^32-1", "",
+     "Array.prototype.lastIndexOf.call({length: {valueOf: function () { return 4294967295; }}, "
+     "0: 'z'}, 'z')",
+     "bounded"},
+    {"lastIndexOf over a length a prototype's getter grows",
+     "var n = 0, p = {get length() { return n++ < 1 ? 1 : 4294967295; }};",
+     "Array.prototype.lastIndexOf.call(Object.create(p), 'z')", "bounded"},
+    {"map over a typed array of 2 whose own getter answers 2^32-1",
+     "var t = new Uint8Array(2); Object.defineProperty(t, 'length', {get: function () { "
+     "return 4294967295; }});",
+     "Array.prototype.map.call(t, function (x) { return x; })", "bounded"},
+    {"flat over a Proxy of an array whose length grows", "var n = 0;",
+     "[new Proxy([], {get: function (t, k) { return k === 'length' ? (n++ < 1 ? 1 : 4294967295) "
+     ": t[k]; }})].flat()",
+     "bounded"},
+    {"flatMap of a mapper that answers a Proxy of 2^32-1", "",
+     "[1].flatMap(function () { return new Proxy([], {get: function (t, k) { return k === "
+     "'length' ? 4294967295 : t[k]; }}); })",
+     "bounded"},
+    // Read once and handed to the builtin as read: what it answers is what
+    // the first reading holds.
+    {"String.raw of raw texts whose length grows", "var n = 0;",
+     "String.raw({raw: {get length() { return n++ < 1 ? 2 : 4294967295; }, 0: 'a', 1: 'b'}}, "
+     "'-') === 'a-b' || (() => { throw 1; })()",
+     "returned"},
+    {"localeCompare of a text whose conversion lengthens the locales",
+     "var l = {length: 1, 0: 'en'}, t = {toString: function () { l.length = 4294967295; return "
+     "'b'; }};",
+     "'a'.localeCompare(t, l)", "bounded"},
+    {"normalize of an object that converts to a text of 3e8",
+     "var s = 'x'.repeat(3e8), o = {toString: function () { return s; }};",
+     "String.prototype.normalize.call(o, 'NFD')", "bounded"},
+    // Builtins that keep native state across a walk of an iterable.
+    {"Promise.all then Promise.allSettled over 1e7 values in one job",
+     "var s = new Set(); for (var i = 0; i < 1e7; i++) s.add(i);",
+     "Promise.all(s); Promise.allSettled(s)", "bounded"},
+    {"Promise.any over 1e7 values", "var s = new Set(); for (var i = 0; i < 1e7; i++) s.add(i);",
+     "Promise.any(s)", "bounded"},
+    {"Promise.race over a generator of 1e7",
+     "function* g() { for (var i = 0; i < 1e7; i++) yield i; }", "Promise.race(g())", "bounded"},
+    {"Intl.ListFormat of two texts of 1e8", "var s = 'x'.repeat(1e8);",
+     "new Intl.ListFormat('en').format([s, s])", "bounded"},
+    {"Intl.ListFormat formatToParts of two texts of 1e8", "var s = 'x'.repeat(1e8);",
+     "new Intl.ListFormat('en').formatToParts([s, s])", "bounded"},
+    // The locale library's functions a getter answers, bounded as their
+    // siblings are.
+    {"Intl.Collator's compare of two texts of 1e8", "var s = 'x'.repeat(1e8);",
+     "new Intl.Collator('en').compare(s, s)", "bounded"},
+    {"Intl.Collator's compare of a few", "var c = new Intl.Collator('en');",
+     "c.compare === c.compare && ['b', 'a'].sort(c.compare).join() === 'a,b' || (() => { throw "
+     "1; })()",
+     "returned"},
+    // What walks a few, lies or not, still answers as the engine does.
+    {"Promise.all of a few", "",
+     "Promise.all(new Set([1, 2])) instanceof Promise && Promise.all(5) instanceof Promise",
+     "returned"},
+    {"Intl.ListFormat of a few", "",
+     "new Intl.ListFormat('en').format(new Set(['a', 'b'])) === 'a and b' || (() => { throw 1; "
+     "})()",
+     "returned"},
+    {"Intl.ListFormat of a value that is no text", "",
+     "(() => { try { new Intl.ListFormat('en').format([1]); } catch (e) { if (e instanceof "
+     "TypeError) return; } throw 1; })()",
+     "returned"},
+    {"JSON, keys and a text of a Proxy", "var p = new Proxy({a: 1}, {});",
+     "JSON.stringify(p) === '{\"a\":1}' && Object.keys(p).length === 1 && String(p) === "
+     "'[object Object]' && new Proxy([], {}) instanceof Array || (() => { throw 1; })()",
+     "returned"},
+    {"a text's method over a text object", "",
+     "'abc'.concat(new String('def')) === 'abcdef' && String.prototype.at.call({toString() { "
+     "return 'xy'; }}, 1) === 'y' || (() => { throw 1; })()",
+     "returned"},
+    {"ArrayBuffer.isView of a typed array of 6e6", "var t = new Uint8Array(6e6);",
+     "ArrayBuffer.isView(t) || (() => { throw 1; })()", "returned"},
+    {"join of a typed array of 6e6", "var t = new Uint8Array(6e6);", "t.join().length", "returned"},
+    {"indexOf over the reader's global store of a length of 2^32-1", "global.length = 4294967295;",
+     "Array.prototype.indexOf.call(global, 1)", "bounded"},
+    {"the reader's global store among a list's elements", "global.k = 1;",
+     "[global].indexOf(global) === 0 && [1].concat(global).length === 2 && "
+     "'a'.localeCompare({toString() { return 'a'; }}) === 0 || (() => { throw 1; })()",
+     "returned"},
+    {"a getter's own length of a plain kind", "var o = {get length() { return 2; }, 0: 1, 1: 2};",
+     "Object.keys(o).length === 3 && Array.from({length: 2}).length === 2 || (() => { throw 1; "
+     "})()",
+     "returned"},
 };
+
+// The builtins that ended the reader when the length they walk was read
+// once by the guard and answered again larger: each refused.
+const char* const kReadAgain[] = {"lastIndexOf", "reverse", "copyWithin",  "shift",   "unshift",
+                                  "splice",      "map",     "filter",      "forEach", "some",
+                                  "every",       "reduce",  "reduceRight", "flat",    "flatMap"};
 
 TEST(IssueCalls, TheGuardHoldsOnEveryRoadAndRefusesOnlyWhatWalks) {
   const std::string form = jsform::WriteForm("roads.pdf");
   const child_limits limits = {512, 10, 1024L * 1024, std::chrono::seconds(10 + 5 + 30)};
-  for (size_t i = 0; i < sizeof kRoadRows / sizeof kRoadRows[0]; i++) {
-    const road_row& row = kRoadRows[i];
+  std::vector<road_row> rows(kRoadRows, kRoadRows + sizeof kRoadRows / sizeof kRoadRows[0]);
+  std::vector<std::string> texts;
+  texts.reserve(2 * (sizeof kReadAgain / sizeof kReadAgain[0]));
+  for (const char* name : kReadAgain) {
+    texts.push_back(std::string(name) + " over an array-like whose length grows");
+    texts.push_back("Array.prototype." + std::string(name) +
+                    ".call({get length() { return n++ < 1 ? 1 : 4294967295; }, 0: 'z'}, "
+                    "function (a) { return a; }, 0)");
+  }
+  for (size_t t = 0; t < texts.size(); t += 2)
+    rows.push_back({texts[t].c_str(), "var n = 0;", texts[t + 1].c_str(), "bounded"});
+  for (size_t i = 0; i < rows.size(); i++) {
+    const road_row& row = rows[i];
     const std::string id = std::to_string(i);
     std::string script =
         std::string(row.setup) + "\n//--job\napp.log('row=" + id + ":start');\ntry { " + row.call +
