@@ -298,10 +298,11 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void WarnSaveFailed();
   // The same for `doc`, saying why where it is known (a full disk, a
   // read-only file or folder, a folder gone, a file another program
-  // changed).
-  void WarnSaveFailed(CRF_Document* doc);
-  // Why the last save of `doc` failed, as a sentence naming its file.
-  QString SaveFailure(CRF_Document* doc);
+  // changed). `tried` is the file the save went to, when not the
+  // document's own.
+  void WarnSaveFailed(CRF_Document* doc, const QString& tried = QString());
+  // Why the last save of `doc` failed, as a sentence naming the file.
+  QString SaveFailure(CRF_Document* doc, const QString& tried = QString());
   // Saves a local document into its own file; when that fails, the person
   // is told why and offered another place at once (a file changed on disk:
   // Save As, Reload, Cancel). True once the changes are written somewhere.

@@ -121,9 +121,11 @@ void VexoReader::WarnSaveFailed() {
                     QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-QString VexoReader::SaveFailure(CRF_Document* doc) {
+QString VexoReader::SaveFailure(CRF_Document* doc, const QString& tried) {
   const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
-  const QString path = doc ? RF_SaveTarget(RF_VXWS2QString(doc->GetFilePath().c_str())) : QString();
+  const QString path = RF_SaveTarget(!tried.isEmpty() ? tried
+                                     : doc            ? RF_VXWS2QString(doc->GetFilePath().c_str())
+                                                      : QString());
   const QString name = QFileInfo(path).fileName();
   const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
   switch (error) {
@@ -155,8 +157,8 @@ QString VexoReader::SaveFailure(CRF_Document* doc) {
   }
 }
 
-void VexoReader::WarnSaveFailed(CRF_Document* doc) {
-  const QString text = SaveFailure(doc);
+void VexoReader::WarnSaveFailed(CRF_Document* doc, const QString& tried) {
+  const QString text = SaveFailure(doc, tried);
   if (text.isEmpty()) {
     WarnSaveFailed();
     return;
@@ -255,7 +257,7 @@ bool VexoReader::SaveElsewhere(CRF_Document* doc) {
 bool VexoReader::SaveDocumentTo(CRF_Document* doc, const QString& target) {
   const QString path = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
   if (!doc->SaveToNewFile(RF_QString2VXWS(path).c_str(), 1)) {
-    WarnSaveFailed(doc);
+    WarnSaveFailed(doc, path);
     return false;
   }
   const QString name = QFileInfo(path).fileName();

@@ -23,6 +23,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_file_stamp.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_source_file.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"
@@ -570,16 +571,18 @@ TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
 
 // The file on disk is no longer the one the document read: replaced by a
 // rename, written in place (also with its size and time put back),
-// truncated, or saved by a second reader. The save writes nothing over it
-// and says why; a file that is gone, or only read again, is written. A
-// save elsewhere moves the document there.
+// appended to, truncated, or saved by a second reader. The save writes
+// nothing over it and says why; a file that is gone, or holds the very
+// bytes read (touched, an identical copy moved over it), is written. A
+// save elsewhere moves the document there, whole: the document reads its
+// own copy of the file, whatever was done to the file in place.
 TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
   struct row {
     const char* what;
     std::function<void(const std::string& path)> change;
     bool refused;
-    // Written over in place: what the document read is gone, so no copy
-    // (elsewhere, kept) can be made from it either.
+    // Written over in place: only the document's own copy still holds
+    // what it read, and every copy (elsewhere, kept) comes from it.
     bool in_place = false;
   };
   auto set_time = [](const std::string& path, const struct stat& st) {
@@ -594,7 +597,29 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
          vxtest::WriteFile(path + ".new", Read(path));
          ASSERT_EQ(0, rename((path + ".new").c_str(), path.c_str()));
        },
+       false},
+      {"touched",
+       [](const std::string& path) {
+         struct timespec times[2] = {{1, 0}, {1, 0}};
+         ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+       },
+       false},
+      {"renamed over with other bytes",
+       [](const std::string& path) {
+         std::string bytes = Read(path);
+         bytes[bytes.size() - 12] ^= 0x20;
+         vxtest::WriteFile(path + ".new", bytes);
+         ASSERT_EQ(0, rename((path + ".new").c_str(), path.c_str()));
+       },
        true},
+      {"appended to",
+       [](const std::string& path) {
+         FILE* f = fopen(path.c_str(), "ab");
+         ASSERT_TRUE(f);
+         fputs("% another program's line\n", f);
+         fclose(f);
+       },
+       true, true},
       {"written in place, size and time put back",
        [&](const std::string& path) {
          struct stat st;
@@ -637,13 +662,10 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
     EXPECT_TRUE(Leftovers(path.substr(0, path.rfind('/'))).empty());
     // Elsewhere: the document is that file from then on, and saves there.
     const std::string mine = path + ".mine.pdf";
-    if (r.in_place) {
-      EXPECT_FALSE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
-      EXPECT_FALSE(d.doc->SaveAutoSaveCopy(W(mine).c_str()));
-      EXPECT_EQ(d.doc->GetLastSaveError(), CRF_Document::RF_SAVE_SOURCE_CHANGED);
-      EXPECT_FALSE(QFile::exists(QString::fromStdString(mine)));
-      continue;
-    }
+    if (r.in_place) EXPECT_TRUE(d.doc->GetSourceFile() && d.doc->GetSourceFile()->HasCopy());
+    const std::string kept = path + ".kept.pdf";
+    EXPECT_TRUE(d.doc->SaveAutoSaveCopy(W(kept).c_str()));
+    EXPECT_EQ("", pdfopen::QpdfProblems(kept));
     ASSERT_TRUE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
     EXPECT_EQ(theirs, Read(path));
     EXPECT_EQ("", pdfopen::QpdfProblems(mine));
@@ -652,6 +674,59 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
     EXPECT_TRUE(d.doc->Save(nullptr, 0));
     EXPECT_EQ(2u, ModRecordsObjects(mine).size());
   }
+}
+
+// What a document reads its file through keeps the bytes it opened,
+// small files copied at once and large ones beside the caller, whatever is
+// then done to the file in place; it tells a file of the same bytes from a
+// changed one.
+TEST(DocumentSourceFile, KeepsTheBytesOpened) {
+  struct row {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+  };
+  const std::vector<row> rows = {
+      {"written in place",
+       [](const std::string& path) {
+         FILE* f = fopen(path.c_str(), "r+b");
+         ASSERT_TRUE(f);
+         fputs("theirs", f);
+         fclose(f);
+       }},
+      {"truncated", [](const std::string& path) { ASSERT_EQ(0, truncate(path.c_str(), 0)); }},
+      {"appended to",
+       [](const std::string& path) {
+         FILE* f = fopen(path.c_str(), "ab");
+         ASSERT_TRUE(f);
+         fputs("theirs", f);
+         fclose(f);
+       }},
+  };
+  const std::string dir = vxtest::ScratchDir();
+  int n = 0;
+  for (const int size : {4096, CRF_SourceFile::kCopyAtOnce + 4096})
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + " " + std::to_string(size));
+      std::string bytes(size, '\0');
+      for (int i = 0; i < size; i++) bytes[i] = (char)(i * 7 + i / 4096);
+      const std::string path = dir + "/source" + std::to_string(n++) + ".bin";
+      const std::string same = path + ".same";
+      vxtest::WriteFile(path, bytes);
+      vxtest::WriteFile(same, bytes);
+      std::unique_ptr<CRF_SourceFile> source(CRF_SourceFile::Open(W(path).c_str()));
+      ASSERT_TRUE(source);
+      ASSERT_TRUE(source->WaitForCopy());
+      EXPECT_TRUE(source->SameBytesAs(QString::fromStdString(path)));
+      r.change(path);
+      std::string back(size, '\0');
+      ASSERT_TRUE(source->ReadAt(0, &back[0], size));
+      EXPECT_TRUE(back == bytes);
+      EXPECT_EQ(size, source->GetSize());
+      EXPECT_TRUE(source->SameBytesAs(QString::fromStdString(same)));
+      EXPECT_FALSE(source->SameBytesAs(QString::fromStdString(path)));
+    }
+  // A file that is not there has no source.
+  EXPECT_EQ(nullptr, CRF_SourceFile::Open(W(dir + "/missing.bin").c_str()));
 }
 
 // A save killed before its rename leaves its hidden temporary beside the
