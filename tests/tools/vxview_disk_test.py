@@ -24,6 +24,8 @@ GROUP is one of
   failures  a folder renamed while open, a read-only file, a folder that
             takes no new file: Ctrl+S says which, and offers another place
             at once, where the changes go
+  moved     the form's folder renamed while open, then SIGTERM: the copy
+            kept is offered when the form is opened where it now is
 """
 import os
 import re
@@ -412,10 +414,52 @@ def group_failures(vxview, sample, work):
     return failures
 
 
+def group_moved(vxview, sample, work):
+    """The form's folder renamed while it was open, then SIGTERM: the copy
+    kept then is offered when the form is opened where it is now, and saved
+    into it."""
+    base = os.path.join(work, "moved")
+    folder = os.path.join(base, "visits")
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    write_interval(os.path.join(base, "home"), 0)
+    local = local_folder(base)
+    with ManagedScreen(base) as s:
+        win = start(s, vxview, form)
+        type_into(s, "Dr. Moved")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        os.rename(folder, folder + "-2024")
+        os.kill(s.viewer.pid, signal.SIGTERM)
+        s.exited()
+    if not kept_with(local, "Dr. Moved"):
+        return ["SIGTERM after the folder moved kept nothing (%r)" % kept_copies(local)]
+    moved = os.path.join(folder + "-2024", "form.pdf")
+    with ManagedScreen(base) as s:
+        s.start(bare_window(vxview, moved, 3))
+        try:
+            s.stderr_has("Changes to form.pdf that were not saved were kept")
+            wait_for("the offer of the kept copy", lambda: len(s.windows()) >= 2 and
+                     focused_window(s) in s.windows())
+        except Failure:
+            return ["the moved form's next start offers nothing (%r)" %
+                    open(s.err_path).read()[-300:]]
+        s.x("key", "Return")
+        win = s.window_titled(r"page 3/3.*\*$")
+        count = saved_count(s)
+        press_to(s, win, "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        os.kill(s.viewer.pid, signal.SIGKILL)
+        s.exited()
+    if investigator(moved) != "Dr. Moved" or not whole(moved):
+        return ["the moved form holds %r after the offer and Ctrl+S" % investigator(moved)]
+    return []
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "openbox", "setpriv"),
                     {"changed": group_changed, "ended": group_ended, "reload": group_reload,
-                     "link": group_link, "failures": group_failures})
+                     "link": group_link, "failures": group_failures, "moved": group_moved})
 
 
 if __name__ == "__main__":

@@ -1060,6 +1060,8 @@ class CRF_Document : public CRF_Undo {
   // there says it changed (a kept copy that does not start with the form
   // as it stands now).
   void ForgetFileOnDisk() { m_DiskStamp = RF_FileStamp(); }
+  // The file on disk as the document last noted it (not valid: none).
+  const RF_FileStamp& GetDiskStamp() const { return m_DiskStamp; }
   // After a kept copy was opened for the person's own file (the path the
   // document now saves to): the copy is the form as it stood plus the kept
   // changes, so the form may be written over only while it still is that
