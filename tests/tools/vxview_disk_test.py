@@ -98,6 +98,31 @@ def type_kept(s, win, form, local, value, what):
     return None
 
 
+def kept_then_changed(s, vxview, form, other, local, what, change):
+    """The window on `form`, typing kept, then `change` by another program:
+    the window and a failure text (None when all went as a person sees it)."""
+    win = start(s, vxview, form)
+    problem = type_kept(s, win, form, local, "Dr. Before", what)
+    if not problem:
+        change(form, other)
+    return win, problem
+
+
+def take_kept(s, vxview, form):
+    """Starts the window on `form` and answers Yes to the offer of the kept
+    changes: the window showing them unsaved, None when nothing is offered."""
+    s.start(bare_window(vxview, form, 3))
+    try:
+        s.stderr_has("Changes to form.pdf that were not saved were kept")
+        # The question over the reader window, with the keyboard.
+        wait_for("the offer of the kept copy", lambda: len(s.windows()) >= 2 and
+                 focused_window(s) in s.windows())
+    except Failure:
+        return None
+    s.x("key", "Return")
+    return s.window_titled(r"page 3/3.*\*$")
+
+
 def touch(form, other):
     os.utime(form, (time.time() + 5, time.time() + 5))
 
@@ -162,12 +187,10 @@ def group_changed(vxview, sample, work):
         folder, form, other = prepare(work, sample, what)
         local = local_folder(folder)
         with ManagedScreen(folder) as s:
-            win = start(s, vxview, form)
-            problem = type_kept(s, win, form, local, "Dr. Before", what)
+            win, problem = kept_then_changed(s, vxview, form, other, local, what, change)
             if problem:
                 failures.append(problem)
                 continue
-            change(form, other)
             theirs = open(form, "rb").read()
             problem = type_kept(s, win, form, local, "Dr. After", what + ", after the change")
             if problem:
@@ -217,12 +240,10 @@ def group_ended(vxview, sample, work):
         folder, form, other = prepare(work, sample, what)
         local = local_folder(folder)
         with ManagedScreen(folder) as s:
-            win = start(s, vxview, form)
-            problem = type_kept(s, win, form, local, "Dr. Before", what)
+            win, problem = kept_then_changed(s, vxview, form, other, local, what, change)
             if problem:
                 failures.append(problem)
                 continue
-            change(form, other)
             type_into(s, "Dr. After")
             wait_for("the field's value", lambda: s.title(win).endswith("*"))
             os.kill(s.viewer.pid, signal.SIGTERM)
@@ -233,18 +254,11 @@ def group_ended(vxview, sample, work):
                        for n in kept_copies(local)]))
             continue
         with ManagedScreen(folder) as s:
-            s.start(bare_window(vxview, form, 3))
-            try:
-                s.stderr_has("Changes to form.pdf that were not saved were kept")
-                # The question over the reader window, with the keyboard.
-                wait_for("the offer of the kept copy", lambda: len(s.windows()) >= 2 and
-                         focused_window(s) in s.windows())
-            except Failure:
+            win = take_kept(s, vxview, form)
+            if not win:
                 failures.append("%s: the next start offers nothing (%r)" % (
                     what, open(s.err_path).read()[-300:]))
                 continue
-            s.x("key", "Return")
-            win = s.window_titled(r"page 3/3.*\*$")
             count = saved_count(s)
             press_to(s, win, "ctrl+s")
             try:
@@ -436,16 +450,10 @@ def group_moved(vxview, sample, work):
         return ["SIGTERM after the folder moved kept nothing (%r)" % kept_copies(local)]
     moved = os.path.join(folder + "-2024", "form.pdf")
     with ManagedScreen(base) as s:
-        s.start(bare_window(vxview, moved, 3))
-        try:
-            s.stderr_has("Changes to form.pdf that were not saved were kept")
-            wait_for("the offer of the kept copy", lambda: len(s.windows()) >= 2 and
-                     focused_window(s) in s.windows())
-        except Failure:
+        win = take_kept(s, vxview, moved)
+        if not win:
             return ["the moved form's next start offers nothing (%r)" %
                     open(s.err_path).read()[-300:]]
-        s.x("key", "Return")
-        win = s.window_titled(r"page 3/3.*\*$")
         count = saved_count(s)
         press_to(s, win, "ctrl+s")
         wait_for("the save", lambda: saved_count(s) > count)
