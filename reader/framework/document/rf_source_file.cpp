@@ -104,6 +104,7 @@ struct CRF_SourceFile::job {
   qint64 size = 0;
   struct stat opened;
   std::thread thread;
+  pid_t owner = 0;  // the process the thread runs in
   std::atomic<int> state{kCopyRunning};
   std::atomic<bool> stop{false};
 
@@ -119,7 +120,9 @@ struct CRF_SourceFile::job {
     state.store(ok ? kCopyWhole : kCopyFailed, std::memory_order_release);
   }
   void Wait() {
-    if (thread.joinable()) thread.join();
+    // A copy of the process (the keeper a crash forks) has no such thread:
+    // it reads the file as it stands rather than wait for ever.
+    if (thread.joinable() && ::getpid() == owner) thread.join();
   }
   ~job() {
     stop.store(true);
@@ -145,6 +148,7 @@ CRF_SourceFile* CRF_SourceFile::Open(const wchar_t* path) {
     work->Run();
   } else {
     job* raw = work.get();
+    work->owner = ::getpid();
     work->thread = std::thread([raw]() { raw->Run(); });
   }
   source->m_pJob = std::move(work);
