@@ -152,6 +152,8 @@ QString VexoReader::SaveFailure(CRF_Document* doc, const QString& tried) {
       return tr("The document could not be saved: %1 was changed on disk by another program "
                 "since it was opened, and was left as it is.")
           .arg(name);
+    case CRF_Document::RF_SAVE_OK:
+      return QString();
     default:
       return doc ? tr("The document could not be saved into %1.").arg(name) : QString();
   }
