@@ -730,22 +730,16 @@ bool VexoPDFViewer::SaveBeforeClose() {
   if (answer != QMessageBox::Yes) return false;
   bool saved;
   // A document with a source (a signed copy standing in for the user's
-  // file) is saved back there, as the host's save does.
+  // file) is saved back there, as the host's save does. The window saves
+  // the person's own file too: a failure there says why and offers another
+  // place (a file changed on disk: Save As, Reload, Cancel) at once.
+  const bool ownFile = !hasRedirect && !doc->m_bTempFile && doc->m_wsSourceURL.IsEmpty();
+  if (ownFile && host) return host->SaveFrame(this);
   if (hasRedirect || doc->m_bTempFile || !doc->m_wsSourceURL.IsEmpty())
     saved = host ? host->SaveFrame(this) : false;
   else
     saved = doc->Save(nullptr, 1);
-  if (!saved) {
-    Ask(tr("Save file failed!"), QMessageBox::Ok, QMessageBox::NoButton);
-    // A local file that cannot take the changes (a full disk, a file
-    // another program changed, a folder gone): they can go elsewhere
-    // instead of staying only in the window.
-    const bool ownFile = !hasRedirect && !doc->m_bTempFile && doc->m_wsSourceURL.IsEmpty();
-    if (ownFile && host &&
-        Ask(tr("Save \"%1\" in another place?").arg(RF_VXWS2QString(doc->m_wsTitle.c_str())),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
-      saved = host->SaveFrameElsewhere(this);
-  }
+  if (!saved) Ask(tr("Save file failed!"), QMessageBox::Ok, QMessageBox::NoButton);
   return saved;
 }
 

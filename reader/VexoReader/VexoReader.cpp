@@ -348,6 +348,8 @@ bool VexoReader::SaveFrame(VexoPDFViewer* frame) {
   // file, a download) goes back to it: saving only the stand-in would
   // leave the user's file without the changes.
   if (!doc->m_wsSourceURL.IsEmpty() && doc->GetRedirectPath().IsEmpty()) return Save(frame);
+  // The person's own file: a failure says why and offers another place.
+  if (doc->GetRedirectPath().IsEmpty() && !doc->GetParentDocument()) return SaveLocal(doc);
   if (!doc->Save(nullptr, 1)) return false;
   return doc->GetRedirectPath().IsEmpty() || doc->SaveRedirect2Direct(vx_wstring());
 }

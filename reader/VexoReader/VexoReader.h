@@ -242,9 +242,10 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   virtual CRF_Document* ParseDocumentFile(const wchar_t* path);
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
-  // What to do about a file changed on disk (AnswerChangedFile): 1 save
-  // elsewhere, 2 read it again, 0 go on.
-  virtual int AskChangedFile(const QString& name);
+  // The file the changes of a document go into instead of its own (Save
+  // As after a failed save); the caller asks about an existing file
+  // itself. Empty when cancelled.
+  virtual QString AskSaveTarget(const QString& suggested);
 
   // ---- opening from a URL and the local auto-save versions
   // (VexoReaderURL.cpp). The download goes on after the call; false only
@@ -302,18 +303,31 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // Tells the user that their Save could not write the file; the page's
   // calls learn it from the result alone.
   void WarnSaveFailed();
-  // The same for `doc`, saying why where it is known: a full disk, a file
-  // another program changed.
-  void WarnSaveFailed(CRF_Document* doc);
+  // The same for `doc`, saying why where it is known (a full disk, a
+  // read-only file or folder, a folder gone, a file another program
+  // changed). `tried` is the file the save went to, when not the
+  // document's own.
+  void WarnSaveFailed(CRF_Document* doc, const QString& tried = QString());
+  // Why the last save of `doc` failed, as a sentence naming the file.
+  QString SaveFailure(CRF_Document* doc, const QString& tried = QString());
+  // Saves a local document into its own file; when that fails, the person
+  // is told why and offered another place at once (a file changed on disk:
+  // Save As, Reload, Cancel). True once the changes are written somewhere.
+  bool SaveLocal(CRF_Document* doc);
   // The document's file on disk changed since it was read (another program,
   // another reader's save): the person is told and chooses to save the
-  // changes in another place (true once saved there), to read the file
-  // again (their changes go), or to go on (nothing written).
+  // changes into a file (any, their own too after a question; true once
+  // saved there), to read the file again (their changes go, asked first),
+  // or to go on (nothing written). RF_AnswerChangedFile.
   bool AnswerChangedFile(CRF_Document* doc);
-  // Asks where the changes of `doc` go instead of its own file, and saves
-  // them there: the document is that file from then on. False when not
-  // saved (cancelled, or it failed: said so).
+  // Asks where the changes of `doc` go instead of its own file (any file,
+  // its own included, after a question when it exists), and saves them
+  // there: the document is that file from then on. False when not saved
+  // (cancelled, or it failed: said so).
   bool SaveElsewhere(CRF_Document* doc);
+  // Writes `doc` into `path` (its file from then on); false when not
+  // written, the reason told.
+  bool SaveDocumentTo(CRF_Document* doc, const QString& path);
   bool SaveFrameElsewhere(VexoPDFViewer* frame) override;
   // The kept copy `doc` was opened from holds unsaved changes of `own`:
   // the document becomes `own`'s, with those changes unsaved ("*", saved

@@ -2,6 +2,7 @@
 // outcomes of an upload; writing each revision of a file to its own file.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -12,9 +13,12 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
 #include "framework/base/rf_scramble.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/network/rf_network.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_changed_file.h"
 #include "framework/reader/rf_dialogs.h"
+#include "framework/reader/rf_rescue.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_stream.h"
 
@@ -96,10 +100,10 @@ bool VexoReader::Save(VexoPDFViewer* frame) {
   if (!doc->IsModified()) {
     if (!doc->m_bUploadNeeded) return true;
     if (doc->IsAttachment()) doc->SaveAttachment();
+  } else if (doc->m_wsSourceURL.IsEmpty() && !doc->GetParentDocument() &&
+             doc->GetRedirectPath().IsEmpty()) {
+    return SaveLocal(doc);
   } else if (!doc->Save(nullptr, 1)) {
-    if (doc->GetLastSaveError() == CRF_Document::RF_SAVE_CHANGED_ON_DISK &&
-        doc->m_wsSourceURL.IsEmpty())
-      return AnswerChangedFile(doc);
     return false;
   }
   if (doc->m_wsSourceURL.IsEmpty()) return true;
@@ -117,78 +121,145 @@ void VexoReader::WarnSaveFailed() {
                     QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-void VexoReader::WarnSaveFailed(CRF_Document* doc) {
+QString VexoReader::SaveFailure(CRF_Document* doc, const QString& tried) {
   const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
-  const QString name =
-      doc ? QFileInfo(RF_VXWS2QString(doc->GetFilePath().c_str())).fileName() : QString();
-  QString text;
-  if (error == CRF_Document::RF_SAVE_DISK_FULL)
-    text =
-        tr("The document could not be saved: the disk holding %1 is full. Your changes are "
-           "still here; free some space, or save them in another place (File > Save As).");
-  else if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED)
-    text =
-        tr("The document could not be saved: another program wrote over %1 in place while it "
-           "was open, so the reader can no longer make a whole copy of it. The values you see "
-           "are still in the window.");
-  else if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
-    text =
-        tr("The document could not be saved: %1 was changed on disk by another program since "
-           "it was opened, and was left as it is.");
+  const QString path = RF_SaveTarget(!tried.isEmpty() ? tried
+                                     : doc            ? RF_VXWS2QString(doc->GetFilePath().c_str())
+                                                      : QString());
+  const QString name = QFileInfo(path).fileName();
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+  switch (error) {
+    case CRF_Document::RF_SAVE_DISK_FULL:
+      return tr("The document could not be saved: the disk holding %1 is full.").arg(name);
+    case CRF_Document::RF_SAVE_READ_ONLY:
+      return tr("The document could not be saved: %1 is read-only (its permissions, or a disk "
+                "that takes no changes).")
+          .arg(name);
+    case CRF_Document::RF_SAVE_FOLDER_READ_ONLY:
+      return tr("The document could not be saved: the folder %2 that holds %1 does not let "
+                "you add files, which saving needs.")
+          .arg(name, folder);
+    case CRF_Document::RF_SAVE_FOLDER_GONE:
+      return tr("The document could not be saved: the folder %2 that should hold %1 is not "
+                "there (it was removed, renamed or moved).")
+          .arg(name, folder);
+    case CRF_Document::RF_SAVE_SOURCE_CHANGED:
+      return tr("The document could not be saved: another program wrote over %1 in place while "
+                "it was open, so the reader can no longer make a whole copy of it. The values "
+                "you see are still in the window.")
+          .arg(name);
+    case CRF_Document::RF_SAVE_CHANGED_ON_DISK:
+      return tr("The document could not be saved: %1 was changed on disk by another program "
+                "since it was opened, and was left as it is.")
+          .arg(name);
+    case CRF_Document::RF_SAVE_OK:
+      return QString();
+    default:
+      return doc ? tr("The document could not be saved into %1.").arg(name) : QString();
+  }
+}
+
+void VexoReader::WarnSaveFailed(CRF_Document* doc, const QString& tried) {
+  const QString text = SaveFailure(doc, tried);
   if (text.isEmpty()) {
     WarnSaveFailed();
     return;
   }
-  MessageBoxWarning(tr("Prompt"), text.arg(name), QMessageBox::Ok, QMessageBox::NoButton);
+  MessageBoxWarning(tr("Prompt"), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-int VexoReader::AskChangedFile(const QString& name) {
-  QMessageBox box(QMessageBox::Warning, tr("The file changed on disk"),
-                  tr("%1 was changed on disk since it was opened: another program or another "
-                     "reader wrote it. Saving now would overwrite that work, so nothing was "
-                     "written.\n\nSave your changes in another file, or open the file again as "
-                     "it is now (your unsaved changes are then lost)?")
-                      .arg(name),
-                  QMessageBox::NoButton, this);
-  QPushButton* elsewhere = box.addButton(tr("&Save As..."), QMessageBox::AcceptRole);
-  QPushButton* reload = box.addButton(tr("&Reload"), QMessageBox::DestructiveRole);
-  box.addButton(QMessageBox::Cancel);
-  box.setDefaultButton(elsewhere);
-  box.exec();
-  if (box.clickedButton() == elsewhere) return 1;
-  if (box.clickedButton() == reload) return 2;
-  return 0;
+bool VexoReader::SaveLocal(CRF_Document* doc) {
+  if (doc->Save(nullptr, 1)) return true;
+  if (doc->GetLastSaveError() == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
+    return AnswerChangedFile(doc);
+  // The changes have nowhere to go but another place: offered at once,
+  // with the reason, before anything else is asked.
+  const QString text =
+      SaveFailure(doc) + tr("\n\nYour changes are still here. Save them in another place?");
+  if (MessageBoxWarning(tr("Prompt"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
+      QMessageBox::Yes)
+    return false;
+  return SaveElsewhere(doc);
+}
+
+namespace {
+
+// The reader window's answers to the changed-file question.
+class window_road : public IRF_ChangedFileRoad {
+ public:
+  window_road(VexoReader* window, CRF_Document* doc) : m_pWindow(window), m_pDoc(doc) {}
+  QString AskSaveFileName(const QString& suggested) override {
+    return m_pWindow->AskSaveTarget(suggested);
+  }
+  bool SaveTo(const QString& path) override { return m_pWindow->SaveDocumentTo(m_pDoc, path); }
+  bool HasUnsavedChanges() override {
+    return RF_HasUnsavedChanges(m_pDoc) || m_pDoc->HasPendingTyping();
+  }
+  bool Reload() override {
+    const QString path = RF_VXWS2QString(m_pDoc->GetFilePath().c_str());
+    const vx_wstring wide = RF_QString2VXWS(path);
+    // A file that no longer opens (truncated, half written) is not worth
+    // the changes: they stay.
+    CRF_Document* probe = CRF_Document::ParseFile(nullptr, wide.c_str(), RF_OPEN_LOCAL);
+    if (!probe) {
+      m_pWindow->MessageBoxWarning(
+          QObject::tr("Prompt"),
+          QObject::tr("%1 cannot be opened as it is on disk now; your changes stay in the "
+                      "window.")
+              .arg(QFileInfo(path).fileName()),
+          QMessageBox::Ok, QMessageBox::NoButton);
+      return false;
+    }
+    CRF_Document::CloseDocument(nullptr, probe);
+    // The person's choice: the file as it is now, without their changes.
+    m_pDoc->SetModified(0, 0);
+    m_pDoc->SetUploadNeeded(0);
+    m_pDoc->m_bNoPromptOnClose = 1;
+    if (!m_pWindow->Close(m_pDoc)) return false;
+    m_pWindow->OpenFile(wide.c_str(), 0);
+    return true;
+  }
+
+ private:
+  VexoReader* m_pWindow;
+  CRF_Document* m_pDoc;
+};
+
+}  // namespace
+
+QString VexoReader::AskSaveTarget(const QString& suggested) {
+  return RF_GetSaveFileName(this, tr("Save As"), suggested, tr("PDF files (*.pdf)"), nullptr,
+                            QFileDialog::DontConfirmOverwrite);
 }
 
 bool VexoReader::AnswerChangedFile(CRF_Document* doc) {
   const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
   RF_Log(RF_LOG_READER, "the document's file changed on disk; nothing written");
-  const int answer = AskChangedFile(QFileInfo(path).fileName());
-  if (answer == 1) return SaveElsewhere(doc);
-  if (answer == 2) {
-    // The person's choice: the file as it is now, without their changes.
-    doc->SetModified(0, 0);
-    doc->SetUploadNeeded(0);
-    doc->m_bNoPromptOnClose = 1;
-    const vx_wstring wide = RF_QString2VXWS(path);
-    if (Close(doc)) OpenFile(wide.c_str(), 0);
-  }
-  return false;
+  window_road road(this, doc);
+  return RF_AnswerChangedFile(this, path, &road) == RF_CHANGED_SAVED;
 }
 
 bool VexoReader::SaveElsewhere(CRF_Document* doc) {
   const QString own = RF_VXWS2QString(doc->GetFilePath().c_str());
-  QString path = AskSaveFileName(own);
-  if (path.isEmpty()) return false;
-  path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  // The changed file itself is not "another place".
-  if (!canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath()) {
-    WarnSaveFailed(doc);
-    return false;
+  for (;;) {
+    QString path = AskSaveTarget(own);
+    if (path.isEmpty()) return false;
+    path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo::exists(path) &&
+        MessageBoxWarning(tr("Prompt"),
+                          tr("%1 already exists. Replace what it holds with the form as you "
+                             "see it, your changes included?")
+                              .arg(path),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      continue;
+    if (SaveDocumentTo(doc, path)) return true;
   }
+}
+
+bool VexoReader::SaveDocumentTo(CRF_Document* doc, const QString& target) {
+  const QString path = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
   if (!doc->SaveToNewFile(RF_QString2VXWS(path).c_str(), 1)) {
-    WarnSaveFailed(doc);
+    WarnSaveFailed(doc, path);
     return false;
   }
   const QString name = QFileInfo(path).fileName();

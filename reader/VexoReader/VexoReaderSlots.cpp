@@ -93,7 +93,11 @@ void VexoReader::on_actionFile_Save_triggered() {
   QPointer<VexoPDFViewer> frame = m_pActiveFrame;
   if (Save() || !frame || IsReadOnlyMode() || m_bClearingSignature) return;
   CRF_Document* doc = frame->GetDocument();
-  if (doc && doc->IsModified()) WarnSaveFailed();
+  // The person's own file told its reason and offered another place as it
+  // failed; a document of the server's is told here.
+  const bool ownFile = doc && doc->m_wsSourceURL.IsEmpty() && !doc->GetParentDocument() &&
+                       doc->GetRedirectPath().IsEmpty() && !doc->m_bTempFile;
+  if (doc && doc->IsModified() && !ownFile) WarnSaveFailed(doc);
 }
 
 void VexoReader::on_actionFile_SaveAs_triggered() {
@@ -104,7 +108,7 @@ void VexoReader::on_actionFile_SaveAs_triggered() {
   path = QDir::toNativeSeparators(path);
   if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".pdf");
-  if (!SaveAs(RF_QString2VXWS(path).c_str())) WarnSaveFailed();
+  if (!SaveAs(RF_QString2VXWS(path).c_str())) WarnSaveFailed(doc, path);
 }
 
 void VexoReader::on_actionFile_Close_triggered() {

@@ -397,14 +397,16 @@ def group_close(vxview, sample, work):
         win = s.window_titled(r"page 1/3")
         s.type_into(subject, "demographics.subject_id", "LMV-001-099")
         s.stdout_line("fieldKillFocus demographics.subject_id")
-        # A read-only file: Ctrl+S says it could not save, leaves the file
-        # as it was and keeps the change in the window.
+        # A read-only file: Ctrl+S says so and offers another place;
+        # refused, it could not save, the file stays as it was and the
+        # change stays in the window.
         os.chmod(form, 0o444)
         press_to(s, win, "ctrl+s")
         dialog = new_window(s, [win], "the could-not-save warning")
-        s.stderr_has("vxview: could not save")
+        s.stderr_has("form.pdf is read-only")
         s.shot("save-read-only.png", "root")
         cancel_dialog(s, dialog)
+        s.stderr_has("vxview: could not save")
         os.chmod(form, 0o644)
         if os.stat(form).st_mode & 0o777 != 0o644 or s.viewer.poll() is not None:
             failures.append("the window did not go on after the warning")

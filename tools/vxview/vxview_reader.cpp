@@ -70,6 +70,7 @@
 #include "VexoReader.h"
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
@@ -223,7 +224,10 @@ class vxview_window : public VexoReader {
                         QMessageBox::StandardButton defaultButton) override {
     const bool timing = m_bQuitWhenShown || m_nBenchRuns > 0 || m_bCycles;
     if (buttons & (QMessageBox::No | QMessageBox::Cancel)) {
-      if (!timing) return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
+      if (!timing) {
+        fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
+        return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
+      }
       fprintf(stderr, "vxview: %s: closed without saving\n", text.toLocal8Bit().constData());
       return QMessageBox::No;
     }
@@ -277,17 +281,27 @@ class vxview_window : public VexoReader {
       FocusAgain(doc, focus, caret);
       return;
     }
+    // The file could not be written (read-only, its folder gone, a full
+    // disk, changed on disk): the window's save tells why and offers
+    // another place; the changes stay in the window until written.
+    const quint64 serial = doc->GetSerial();
     const bool saved = VexoReader::Save(GetActivePDFViewer());
+    // Read again from disk (the person's answer to a changed file), the
+    // document is another one now.
+    if (!CRF_Document::FromSerial(serial)) {
+      fprintf(stderr, "vxview: %s was read again from disk\n", m_Name.toLocal8Bit().constData());
+      return;
+    }
     if (Doc() == doc) RefreshName(doc);
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
+    // A link stays a link: the file it leads to took the changes.
+    const QString path = Doc() == doc ? RF_VXWS2QString(doc->GetFilePath().c_str()) : QString();
+    if (saved && QFileInfo(path).isSymLink())
+      fprintf(stderr, "vxview: %s is a link: the changes went into %s\n",
+              m_Name.toLocal8Bit().constData(),
+              QDir::toNativeSeparators(RF_SaveTarget(path)).toLocal8Bit().constData());
     if (saved) DropAdoptedCopies();
-    // The file could not be written (read-only, its folder gone, a full
-    // disk): the user is told why, and the changes stay in the window. A
-    // file changed on disk was asked about already.
-    if (!saved && Doc() == doc && doc->IsModified() &&
-        doc->GetLastSaveError() != CRF_Document::RF_SAVE_CHANGED_ON_DISK)
-      WarnSaveFailed(doc);
     FocusAgain(doc, focus, caret);
   }
 
@@ -923,9 +937,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vxview: no file given\n");
     return Usage(), 1;
   }
-  // A file that cannot be read is said so before any start-up cost.
+  // A file that cannot be read is said so before any start-up cost; one
+  // that is there but holds no PDF (truncated by another program) may have
+  // kept changes, which are offered first (below).
   const std::string problem = vxtool::FileProblem(input);
-  if (!problem.empty()) {
+  struct stat there;
+  const bool damaged = !problem.empty() && stat(input.c_str(), &there) == 0 &&
+                       S_ISREG(there.st_mode) && access(input.c_str(), R_OK) == 0 && !quit;
+  if (!problem.empty() && !damaged) {
     fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
     return 1;
   }
@@ -958,6 +977,14 @@ int main(int argc, char** argv) {
     // object as the window loads it, so the application comes first.
     RM_InstallReaderModules();
     EnsureApp();
+    if (damaged && (bench > 0 || cycles > 0 ||
+                    RF_ListKeptCopies(RF_KeptCopiesFolder(), QString::fromLocal8Bit(input.c_str()))
+                        .isEmpty())) {
+      fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
+      DropApp();
+      vx_context::Destroy();
+      return 1;
+    }
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
     QElapsedTimer made;
     made.start();

@@ -27,6 +27,7 @@
 #include "framework/document/rf_jsruntime.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/document/rf_signedversion.h"
+#include "framework/document/rf_source_file.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -154,7 +155,10 @@ CRF_Document* CRF_Document::ParseFile(IRF_DocumentHost* reader, const wchar_t* p
   if (!path || !*path) return nullptr;
   pdf_parser* parser = new pdf_parser;
   if (password) parser->SetPassword(password);
-  int result = parser->StartParse(path);
+  // Read through a private copy of the file, so that another program's
+  // change to it never leaves the document without its own bytes.
+  CRF_SourceFile* source = CRF_SourceFile::Open(path);
+  int result = source ? parser->StartParse(source, 0, 1) : PDFPARSE_ERROR_FILE;
   if (result != PDFPARSE_ERROR_SUCCESS) {
     RF_Log(RF_LOG_READER, "ParseFile: the file does not open (error %d)", result);
     delete parser;
@@ -165,7 +169,7 @@ CRF_Document* CRF_Document::ParseFile(IRF_DocumentHost* reader, const wchar_t* p
     doc->NoteFileOnDisk();
     // A save that ended before its rename (a kill, a power cut) left its
     // hidden temporary beside the file: the file itself is whole.
-    const int removed = RF_RemoveStaleSaveTemps(RF_VXWS2QString(path));
+    const int removed = RF_RemoveStaleSaveTemps(RF_SaveTarget(RF_VXWS2QString(path)));
     if (removed > 0)
       RF_Log(RF_LOG_READER, "ParseFile: %d unfinished save file(s) beside the file removed",
              removed);
@@ -421,8 +425,9 @@ CRF_Page* CRF_Document::GetPage(int index) {
 }
 
 bool CRF_Document::ReadBack(const wchar_t* path) {
-  if (!m_pParser) return false;
-  const bool ok = m_pParser->StartParse(path, 1) == PDFPARSE_ERROR_SUCCESS;
+  if (!m_pParser || !path) return false;
+  CRF_SourceFile* source = CRF_SourceFile::Open(path);
+  const bool ok = source && m_pParser->StartParse(source, 1, 1) == PDFPARSE_ERROR_SUCCESS;
   DropAppearanceCaches();
   // What the document reads is its file as it stands now.
   if (ok && path && GetFilePath() == vx_wstring(path)) NoteFileOnDisk();
@@ -445,7 +450,17 @@ void CRF_Document::NoteFileBehindKeptCopy(const QString& copy) {
 int CRF_Document::CheckFileOnDisk() const {
   const vx_wstring& path = GetFilePath();
   if (path.IsEmpty()) return RF_DISK_GONE;
-  return RF_CompareFileStamp(m_DiskStamp, RF_VXWS2QString(path.c_str()));
+  const QString file = RF_VXWS2QString(path.c_str());
+  const int state = RF_CompareFileStamp(m_DiskStamp, file);
+  // Only a stamp that was noted can be matched by content: an unnoted one
+  // (a kept copy's form) stands for a file the document never read.
+  if (state != RF_DISK_CHANGED || !m_DiskStamp.valid) return state;
+  CRF_SourceFile* source = GetSourceFile();
+  return source && source->SameBytesAs(file) ? RF_DISK_SAME : state;
+}
+
+CRF_SourceFile* CRF_Document::GetSourceFile() const {
+  return m_pParser ? dynamic_cast<CRF_SourceFile*>(m_pParser->GetFileAccess()) : nullptr;
 }
 
 void CRF_Document::SetPendingTyping(int pending) {
@@ -795,14 +810,19 @@ bool IsWriteProtected(const QByteArray& path) {
 
 bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data) {
   if (!path || !*path) return false;
-  QString finalPath = RF_VXWS2QString(path);
+  QString finalPath = RF_SaveTarget(RF_VXWS2QString(path));
   m_nLastSaveError = RF_SAVE_OK;
+  QFileInfo info(finalPath);
+  if (!info.absoluteDir().exists()) {
+    RF_Log(RF_LOG_READER, "Save: the file's folder is gone");
+    m_nLastSaveError = RF_SAVE_FOLDER_GONE;
+    return false;
+  }
   if (IsWriteProtected(QFile::encodeName(finalPath))) {
     RF_Log(RF_LOG_READER, "Save: the file is read-only");
     m_nLastSaveError = RF_SAVE_READ_ONLY;
     return false;
   }
-  QFileInfo info(finalPath);
   // The temporary file sits beside the target: a rename within one file
   // system replaces the target in one step, so a crash leaves either the
   // old file or the new one, never half of it. It stays locked while it is
@@ -811,9 +831,13 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
   errno = 0;
   const int lock = RF_CreateSaveTemp(finalPath, &temp);
   if (lock < 0) {
-    m_nLastSaveError = errno == ENOSPC || errno == EDQUOT                    ? RF_SAVE_DISK_FULL
-                       : errno == EACCES || errno == EROFS || errno == EPERM ? RF_SAVE_READ_ONLY
-                                                                             : RF_SAVE_FAILED;
+    const int cause = errno;
+    m_nLastSaveError = cause == ENOSPC || cause == EDQUOT    ? RF_SAVE_DISK_FULL
+                       : cause == EROFS                      ? RF_SAVE_READ_ONLY
+                       : cause == EACCES || cause == EPERM   ? RF_SAVE_FOLDER_READ_ONLY
+                       : cause == ENOENT || cause == ENOTDIR ? RF_SAVE_FOLDER_GONE
+                                                             : RF_SAVE_FAILED;
+    errno = cause;
     RF_Log(RF_LOG_READER, "Save: no temporary file beside the target (errno %d)", errno);
     return false;
   }
@@ -865,8 +889,11 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
 }
 
 bool CRF_Document::RefuseDamagedSource() {
-  if (!m_pParser || !RF_ChangedInPlace(m_DiskStamp, RF_VXWS2QString(GetFilePath().c_str())))
-    return false;
+  if (!m_pParser) return false;
+  // The document's own copy of what it read: whole, whatever the file is.
+  if (CRF_SourceFile* source = GetSourceFile())
+    if (source->WaitForCopy()) return false;
+  if (!RF_ChangedInPlace(m_DiskStamp, RF_VXWS2QString(GetFilePath().c_str()))) return false;
   RF_Log(RF_LOG_READER, "Save: the file was written over in place while open; nothing written");
   m_nLastSaveError = RF_SAVE_SOURCE_CHANGED;
   return true;

@@ -86,6 +86,19 @@ bool RF_FileStartsWith(const QString& file, const QString& prefix) {
   return true;
 }
 
+QString RF_SaveTarget(const QString& path) {
+  // A link keeps standing where it is: the save goes into the file it
+  // leads to (through every link on the way), beside which the temporary
+  // file must lie for the rename to stay on one file system.
+  QString target = path;
+  for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); hops++) {
+    const QString next = QFileInfo(target).symLinkTarget();
+    if (next.isEmpty()) break;
+    target = next;
+  }
+  return target;
+}
+
 int RF_CreateSaveTemp(const QString& target, QString* temp) {
   const QFileInfo info(target);
   for (int attempt = 0; attempt < 8; attempt++) {

@@ -1,5 +1,7 @@
 #include "framework/reader/rf_rescue.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include "framework/base/rf_setting.h"
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
@@ -80,6 +83,8 @@ bool ReadNote(const QString& folder, const QString& noteName, RF_KeptCopy* kept)
   kept->note = file.fileName();
   kept->source = source;
   kept->time = time;
+  kept->device = object.value(QStringLiteral("device")).toString().toULongLong();
+  kept->inode = object.value(QStringLiteral("inode")).toString().toULongLong();
   return true;
 }
 
@@ -167,7 +172,9 @@ bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where) {
   if (!doc->SaveAutoSaveCopy(RF_QString2VXWS(path).c_str())) return false;
   // Without its note the copy is never offered back: it is not kept, and
   // it goes (a full disk is the usual cause; it needs the room).
-  if (source.isEmpty() || !RF_WriteKeptCopyNote(path, source, now)) {
+  const RF_FileStamp& stamp = doc->GetDiskStamp();
+  if (source.isEmpty() ||
+      !RF_WriteKeptCopyNote(path, source, now, stamp.valid ? stamp.device : 0, stamp.inode)) {
     RF_Log(RF_LOG_READER, "the note of %s could not be written", path.toUtf8().constData());
     QFile::remove(path);
     return false;
@@ -181,11 +188,22 @@ QString RF_KeptCopiesFolder() {
   return RF_GetAutoSavePath() + QStringLiteral("/local");
 }
 
-bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time) {
+bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time,
+                          quint64 device, quint64 inode) {
   QJsonObject object;
   object.insert(QStringLiteral("copy"), QFileInfo(copy).fileName());
   object.insert(QStringLiteral("source"), CanonicalPath(source));
   object.insert(QStringLiteral("time"), time.toUTC().toString(Qt::ISODateWithMs));
+  // The file itself, so that it is found again after its folder moved.
+  struct stat st;
+  if (!device && ::stat(QFile::encodeName(source).constData(), &st) == 0) {
+    device = st.st_dev;
+    inode = st.st_ino;
+  }
+  if (device) {
+    object.insert(QStringLiteral("device"), QString::number((qulonglong)device));
+    object.insert(QStringLiteral("inode"), QString::number((qulonglong)inode));
+  }
   // Written whole or not at all: a half note would be read as damaged.
   const QString path = copy + QStringLiteral(".json");
   QSaveFile file(path);
@@ -205,11 +223,27 @@ QVector<RF_KeptCopy> RF_ListKeptCopies(const QString& folder, const QString& fil
   const QString dir = QFileInfo(folder).canonicalFilePath();
   if (dir.isEmpty() || file.isEmpty()) return found;
   const QString source = CanonicalPath(file);
+  struct stat now;
+  const bool there = ::stat(QFile::encodeName(source).constData(), &now) == 0;
   const QStringList notes = QDir(dir).entryList({QStringLiteral("*.pdf.json")},
                                                 QDir::Files | QDir::NoSymLinks, QDir::Name);
   for (const QString& name : notes) {
     RF_KeptCopy kept;
-    if (ReadNote(dir, name, &kept) && kept.source == source) found.append(kept);
+    if (!ReadNote(dir, name, &kept)) continue;
+    if (kept.source == source) {
+      found.append(kept);
+      continue;
+    }
+    // The same file under another name (its folder renamed or moved since
+    // the copy was kept): the very file, no longer at the old name, that
+    // the copy still starts as.
+    struct stat old;
+    if (there && kept.inode && (quint64)now.st_ino == kept.inode &&
+        (quint64)now.st_dev == kept.device &&
+        (::stat(QFile::encodeName(kept.source).constData(), &old) != 0 ||
+         old.st_ino != now.st_ino || old.st_dev != now.st_dev) &&
+        RF_FileStartsWith(kept.copy, source))
+      found.append(kept);
   }
   std::stable_sort(found.begin(), found.end(), [](const RF_KeptCopy& a, const RF_KeptCopy& b) {
     return a.time != b.time ? a.time > b.time : a.copy > b.copy;

@@ -361,14 +361,21 @@ TEST(VexoReaderClose, QuestionMatrix) {
           expect_closed = true;
         } else {
           expect_asked.push_back(question);
-          if (answer == YES_FAILING) expect_asked.push_back("Prompt|Save file failed!");
-          // A file of its own that failed: another place is offered (here
-          // it cannot be written either, which is said).
+          if (answer == YES_FAILING && state == NEW_TEMPORARY)
+            expect_asked.push_back("Prompt|Save file failed!");
+          // A file of its own that failed: the reason, and another place
+          // offered at once (here it cannot be written either, which is
+          // said with its own reason).
           if (answer == YES_FAILING && state != NEW_TEMPORARY) {
-            expect_asked.push_back("Prompt|Save \"form.pdf\" in another place?");
-            expect_asked.push_back(
-                "Prompt|The document could not be saved. \nThe file may be read-only, or opened "
-                "by another user.");
+            expect_asked.push_back("Prompt|The document could not be saved: the folder " + base +
+                                   "/" + folder +
+                                   " that should hold form.pdf is not there (it was removed, "
+                                   "renamed or moved).\n\nYour changes are still here. Save "
+                                   "them in another place?");
+            expect_asked.push_back("Prompt|The document could not be saved: the folder " + base +
+                                   "/saved/gone" +
+                                   " that should hold new.pdf is not there (it was removed, "
+                                   "renamed or moved).");
           }
           expect_closed = answer == YES || answer == NO;
         }

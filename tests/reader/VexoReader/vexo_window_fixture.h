@@ -36,6 +36,12 @@ class recording_window : public VexoReader {
     return 0;
   }
   QString AskSaveFileName(const QString&) override { return save_as; }
+  // The place after a failed save: offered once, then cancelled (a person
+  // would stop choosing a place that fails).
+  QString AskSaveTarget(const QString&) override {
+    targets_asked++;
+    return targets_asked == 1 ? save_as : QString();
+  }
   void ExecFireFunc(const QString& event, const QStringList& arguments) override {
     std::string line = event.toStdString();
     if (!arguments.isEmpty()) line += ":" + arguments.join(",").toStdString();
@@ -47,6 +53,7 @@ class recording_window : public VexoReader {
   }
   int answer = QMessageBox::Cancel;
   QString save_as;
+  int targets_asked = 0;
   journal asked, log, events;
 };
 

@@ -36,6 +36,7 @@ class IRF_SignedVersion;
 class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;
+class CRF_SourceFile;
 class CRF_TextPage;
 class IRF_DocumenTip;
 class CPDW_Edit;
@@ -1033,15 +1034,23 @@ class CRF_Document : public CRF_Undo {
   enum RF_SaveError {
     RF_SAVE_OK = 0,
     RF_SAVE_FAILED,
+    // The file itself may not be written (its permissions, a read-only
+    // mount).
     RF_SAVE_READ_ONLY,
     RF_SAVE_DISK_FULL,
     // The file on disk is no longer the one the document read: another
     // program or reader changed, replaced or truncated it. Nothing was
     // written over it.
     RF_SAVE_CHANGED_ON_DISK,
-    // The document's file was written over in place while open: what the
-    // document read from it is gone, and no copy of it can be made whole.
+    // The document's file was written over in place while open before its
+    // private copy was whole: what the document read from it is gone, and
+    // no copy of it can be made whole.
     RF_SAVE_SOURCE_CHANGED,
+    // The file's folder is gone (removed, renamed or moved away).
+    RF_SAVE_FOLDER_GONE,
+    // The file's folder takes no new file (its permissions), which a
+    // save needs beside the file.
+    RF_SAVE_FOLDER_READ_ONLY,
   };
   int GetLastSaveError() const { return m_nLastSaveError; }
   // Takes the file on disk now as the document's own (read or written by
@@ -1051,14 +1060,20 @@ class CRF_Document : public CRF_Undo {
   // there says it changed (a kept copy that does not start with the form
   // as it stands now).
   void ForgetFileOnDisk() { m_DiskStamp = RF_FileStamp(); }
+  // The file on disk as the document last noted it (not valid: none).
+  const RF_FileStamp& GetDiskStamp() const { return m_DiskStamp; }
   // After a kept copy was opened for the person's own file (the path the
   // document now saves to): the copy is the form as it stood plus the kept
   // changes, so the form may be written over only while it still is that
   // (or is gone).
   void NoteFileBehindKeptCopy(const QString& copy);
   // How the document's file on disk stands against what it read or wrote
-  // (RF_DiskState).
+  // (RF_DiskState). A file that holds the very bytes the document read
+  // (touched, or an identical copy moved over it) is the same.
   int CheckFileOnDisk() const;
+  // What the document reads its file through (CRF_SourceFile), null for a
+  // document from memory.
+  CRF_SourceFile* GetSourceFile() const;
 
   // Text typed into a field that is not committed yet: the title marks
   // it as an unsaved change while it lasts.

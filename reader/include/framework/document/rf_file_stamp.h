@@ -42,6 +42,10 @@ bool RF_ChangedInPlace(const RF_FileStamp& noted, const QString& path);
 // written over the form as it stood).
 bool RF_FileStartsWith(const QString& file, const QString& prefix);
 
+// The file a save of `path` writes: `path` itself, or for a link the file
+// it leads to (through every link), so that the link stays a link.
+QString RF_SaveTarget(const QString& path);
+
 // A hidden temporary file for a save over `target`, beside it
 // (".NAME.<32 hex>.tmp"), created and locked for as long as the returned
 // descriptor stays open, so that another reader's start never takes it

@@ -16,6 +16,9 @@ struct RF_KeptCopy {
   QString note;    // the note beside it
   QString source;  // the file it holds the changes of (canonical, absolute)
   QDateTime time;  // when it was kept
+  // The source file's device and inode when it was kept (0: not noted).
+  quint64 device = 0;
+  quint64 inode = 0;
 };
 
 // True when the document holds changes no save has written yet.
@@ -35,9 +38,13 @@ QString RF_KeptCopiesFolder();
 // the canonical absolute path of `source` and `time`, read back once
 // written. False when it could not be written whole (none is left then);
 // the copy is never touched.
-bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time);
+// `device` and `inode` name the source file as the document read it (0:
+// the file at `source` now).
+bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time,
+                          quint64 device = 0, quint64 inode = 0);
 // The copies kept in `folder` for `file` (matched by its canonical absolute
-// path) and not offered yet, newest first. Notes that cannot be read or
+// path, or, for a file moved since, by the file itself when the copy
+// still starts as it) and not offered yet, newest first. Notes that cannot be read or
 // make no sense, whose copy is missing or lies outside `folder`, are left
 // out.
 QVector<RF_KeptCopy> RF_ListKeptCopies(const QString& folder, const QString& file);

@@ -23,6 +23,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_file_stamp.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_source_file.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"
@@ -570,16 +571,18 @@ TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
 
 // The file on disk is no longer the one the document read: replaced by a
 // rename, written in place (also with its size and time put back),
-// truncated, or saved by a second reader. The save writes nothing over it
-// and says why; a file that is gone, or only read again, is written. A
-// save elsewhere moves the document there.
+// appended to, truncated, or saved by a second reader. The save writes
+// nothing over it and says why; a file that is gone, or holds the very
+// bytes read (touched, an identical copy moved over it), is written. A
+// save elsewhere moves the document there, whole: the document reads its
+// own copy of the file, whatever was done to the file in place.
 TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
   struct row {
     const char* what;
     std::function<void(const std::string& path)> change;
     bool refused;
-    // Written over in place: what the document read is gone, so no copy
-    // (elsewhere, kept) can be made from it either.
+    // Written over in place: only the document's own copy still holds
+    // what it read, and every copy (elsewhere, kept) comes from it.
     bool in_place = false;
   };
   auto set_time = [](const std::string& path, const struct stat& st) {
@@ -594,7 +597,29 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
          vxtest::WriteFile(path + ".new", Read(path));
          ASSERT_EQ(0, rename((path + ".new").c_str(), path.c_str()));
        },
+       false},
+      {"touched",
+       [](const std::string& path) {
+         struct timespec times[2] = {{1, 0}, {1, 0}};
+         ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+       },
+       false},
+      {"renamed over with other bytes",
+       [](const std::string& path) {
+         std::string bytes = Read(path);
+         bytes[bytes.size() - 12] ^= 0x20;
+         vxtest::WriteFile(path + ".new", bytes);
+         ASSERT_EQ(0, rename((path + ".new").c_str(), path.c_str()));
+       },
        true},
+      {"appended to",
+       [](const std::string& path) {
+         FILE* f = fopen(path.c_str(), "ab");
+         ASSERT_TRUE(f);
+         fputs("% another program's line\n", f);
+         fclose(f);
+       },
+       true, true},
       {"written in place, size and time put back",
        [&](const std::string& path) {
          struct stat st;
@@ -637,13 +662,10 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
     EXPECT_TRUE(Leftovers(path.substr(0, path.rfind('/'))).empty());
     // Elsewhere: the document is that file from then on, and saves there.
     const std::string mine = path + ".mine.pdf";
-    if (r.in_place) {
-      EXPECT_FALSE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
-      EXPECT_FALSE(d.doc->SaveAutoSaveCopy(W(mine).c_str()));
-      EXPECT_EQ(d.doc->GetLastSaveError(), CRF_Document::RF_SAVE_SOURCE_CHANGED);
-      EXPECT_FALSE(QFile::exists(QString::fromStdString(mine)));
-      continue;
-    }
+    if (r.in_place) EXPECT_TRUE(d.doc->GetSourceFile() && d.doc->GetSourceFile()->HasCopy());
+    const std::string kept = path + ".kept.pdf";
+    EXPECT_TRUE(d.doc->SaveAutoSaveCopy(W(kept).c_str()));
+    EXPECT_EQ("", pdfopen::QpdfProblems(kept));
     ASSERT_TRUE(d.doc->SaveToNewFile(W(mine).c_str(), 0));
     EXPECT_EQ(theirs, Read(path));
     EXPECT_EQ("", pdfopen::QpdfProblems(mine));

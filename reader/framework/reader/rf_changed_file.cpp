@@ -1,0 +1,93 @@
+#include "framework/reader/rf_changed_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QObject>
+#include <QPushButton>
+
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_file_stamp.h"
+
+namespace {
+
+QString ChangedText(const QString& name) {
+  return QObject::tr(
+             "%1 was changed on disk since it was opened: another program or another reader "
+             "wrote it. Nothing was written over it.\n\n"
+             "Save As... puts your changes into a file you choose (this one too, after a "
+             "question). Reload opens the file as it is now. Cancel goes back to your changes.")
+      .arg(name);
+}
+
+// The one name a file has on disk, links resolved; for a file that is not
+// there, its cleaned absolute path.
+QString OneName(const QString& path) {
+  const QFileInfo info(RF_SaveTarget(path));
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text, const QString& yes) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+  QPushButton* go = box.addButton(yes, QMessageBox::AcceptRole);
+  QPushButton* back = box.addButton(QMessageBox::Cancel);
+  // Losing work is never the default.
+  box.setDefaultButton(back);
+  box.setEscapeButton(back);
+  box.exec();
+  return box.clickedButton() == go;
+}
+
+}  // namespace
+
+int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRoad* road) {
+  if (!road) return RF_CHANGED_KEPT;
+  const QString name = QFileInfo(path).fileName();
+  for (;;) {
+    QMessageBox box(QMessageBox::Warning, QObject::tr("The file changed on disk"),
+                    ChangedText(name), QMessageBox::NoButton, parent);
+    QPushButton* saveAs = box.addButton(QObject::tr("&Save As..."), QMessageBox::AcceptRole);
+    QPushButton* reload = box.addButton(QObject::tr("&Reload"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == saveAs) {
+      const QString target = road->AskSaveFileName(path);
+      if (target.isEmpty()) continue;
+      const QString where = QFileInfo(target).fileName();
+      if (OneName(target) == OneName(path)) {
+        if (!AskYesNo(parent, QObject::tr("Replace the changed file?"),
+                      QObject::tr("%1 now holds what another program or reader wrote since you "
+                                  "opened it. Saving here replaces that with the form as you "
+                                  "see it, your changes included: what the other program "
+                                  "wrote in %1 is lost.")
+                          .arg(where),
+                      QObject::tr("&Replace %1").arg(where)))
+          continue;
+      } else if (QFileInfo::exists(target) &&
+                 !AskYesNo(parent, QObject::tr("Replace the file?"),
+                           QObject::tr("%1 already exists. Saving there replaces what it holds "
+                                       "with the form as you see it, your changes included.")
+                               .arg(QDir::toNativeSeparators(target)),
+                           QObject::tr("&Replace %1").arg(where))) {
+        continue;
+      }
+      if (road->SaveTo(target)) return RF_CHANGED_SAVED;
+      continue;
+    }
+    if (box.clickedButton() == reload) {
+      if (road->HasUnsavedChanges() &&
+          !AskYesNo(parent, QObject::tr("Reload and drop your changes?"),
+                    QObject::tr("Reloading opens %1 as it is on disk now. Your changes that "
+                                "are not saved anywhere (typing included) are dropped.")
+                        .arg(name),
+                    QObject::tr("&Drop changes and reload")))
+        continue;
+      RF_Log(RF_LOG_READER, "the changed file is read again; the unsaved changes go");
+      return road->Reload() ? RF_CHANGED_RELOADED : RF_CHANGED_KEPT;
+    }
+    return RF_CHANGED_KEPT;
+  }
+}
