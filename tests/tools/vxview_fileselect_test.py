@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 
+from form_files import field_file, qpdf_json
 from page_area import SCALE, PageArea
 
 PAGE = 400.0
@@ -155,27 +156,15 @@ echo $? > "%(work)s/status.txt"
     r = run(["qpdf", "--check", path], check=False)
     if r.returncode != 0:
         failures.append("qpdf --check: " + r.stdout.decode()[-300:])
-    data = json.loads(run(["qpdf", "--json", path]).stdout)
+    data = qpdf_json(path)
     names = [fld["fullname"] for fld in data["acroform"]["fields"]]
     if names != ["attach"]:
         failures.append("fields %r, expected the field kept" % names)
-    objects = data["qpdf"][1] if "qpdf" in data else {}
-    field = None
-    for key, obj in objects.items():
-        v = obj.get("value", obj)
-        if isinstance(v, dict) and v.get("/T") == "u:attach":
-            field = v
-    filespec = None
-    if field and isinstance(field.get("/V"), str) and field["/V"].endswith(" R"):
-        filespec = objects.get("obj:" + field["/V"], {}).get("value")
+    filespec, _, stream = field_file(path, "attach", data)
     if not filespec:
-        failures.append("the field holds no file: %r" % (field,))
-    else:
-        ef = filespec.get("/EF", {}).get("/F", "")
-        num = ef.split()[0] if ef else "0"
-        stream = run(["qpdf", "--show-object=" + num, "--filtered-stream-data", path]).stdout
-        if stream != open(chosen, "rb").read():
-            failures.append("the embedded file differs from the chosen one")
+        failures.append("the field holds no file")
+    elif stream != open(chosen, "rb").read():
+        failures.append("the embedded file differs from the chosen one")
     if failures:
         print("FAIL\n" + "\n".join(failures) + "\nwork folder: " + work)
         return 1
