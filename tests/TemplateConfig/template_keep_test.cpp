@@ -312,9 +312,9 @@ int Uploads(const nettest::StandIn& server, const QString& path) {
 }
 
 // Each SaveURL waits for its own upload: the first, given up at its bound
-// while its transfer still trickles in, is cancelled and its late end
-// settles nothing; the second answers its own server's word, not the
-// first transfer's.
+// while its transfer still trickles in, settles nothing when it ends late;
+// the second answers its own server's word, neither taken from the first
+// transfer's late end nor ended early by it.
 TEST_F(KeepTest, EachSaveUrlAnswersForItsOwnUpload) {
   const QJsonObject success{{"json", QJsonObject{{"status", "success"}}}};
   struct row {
@@ -324,8 +324,8 @@ TEST_F(KeepTest, EachSaveUrlAnswersForItsOwnUpload) {
   } rows[] = {
       {"a slow success, then a refusal", With(success, "drip", 0.5),
        QJsonObject{{"status", 500}, {"body", "no"}}, false},
-      {"a slow refusal, then a success", QJsonObject{{"body", "saved? no"}, {"drip", 0.8}}, success,
-       true},
+      {"a slow refusal, then a success", QJsonObject{{"body", "saved? no"}, {"drip", 0.8}},
+       With(success, "delay", 2), true},
   };
   m_pApp->m_bEmbedded = 1;
   const int timeout = m_pApp->m_nUploadTimeout;
