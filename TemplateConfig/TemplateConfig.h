@@ -8,8 +8,12 @@
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 #include "VexoPdfDesigner.h"
 #include "framework/reader/rf_reader.h"
@@ -222,15 +226,36 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // every second.
   void KeepCheck();
   // Uploads `document` to `address` and waits for the server's answer
-  // within the upload time-out; `why` gets the reason of a failure.
+  // to this upload within the upload time-out; `why` gets the reason of a
+  // failure. A wait that gives up leaves its transfer to end by itself;
+  // that end then changes nothing.
   bool UploadAndWait(CRF_Document* document, const QString& address, QString* why);
+
+  // ---- waits that hold a document
+  // While the designer waits in a nested event loop with a template in
+  // hand (an upload, the client's close questions), the page's calls that
+  // close, replace or upload a template run only after the wait has ended
+  // (RunAfterWait): inside it they would free what the wait goes on with.
+  bool IsHoldingWait() const { return m_nHeldWaits > 0; }
+  void RunAfterWait(std::function<void()> call);
+  class held_wait {
+   public:
+    explicit held_wait(TemplateConfig* designer);
+    ~held_wait();
+
+   private:
+    held_wait(const held_wait&) = delete;
+    held_wait& operator=(const held_wait&) = delete;
+    QPointer<TemplateConfig> m_pDesigner;
+  };
   // Why the last upload failed, as the transfer said it.
   QString LastUploadError() const { return m_LastUploadError; }
 
  signals:
-  // The outcome of an upload that SaveURL started: the file path it sent
-  // and whether the server took it (the frame waits for it when closing).
-  void uploadFinished(const QString& filePath, bool success);
+  // The outcome of an upload that SaveURL started: the file path it sent,
+  // whether the server took it (the frame waits for it when closing), and
+  // the upload's identity (as UploadDocument gave it; 0 when unknown).
+  void uploadFinished(const QString& filePath, bool success, quint64 upload);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -281,8 +306,14 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // Writes the document into a file the person names (never the file it
   // came from), which is its file from then on.
   bool SaveTemplateElsewhere(CRF_Document* document);
-  // Starts the upload of the document to the URL; 1 when it started.
-  int UploadDocument(CRF_Document* document, const QString& url);
+  // Starts the upload of the document to the URL; the upload's identity
+  // (never 0) when it started, 0 when not.
+  quint64 UploadDocument(CRF_Document* document, const QString& url);
+  // The identity of the upload whose signal is being handled (0 outside).
+  quint64 SignalledUpload() const;
+  // An upload whose waiter gave up: true (once) when `upload` is one, its
+  // outcome then changing nothing.
+  bool TakeAbandoned(quint64 upload);
   // The open document whose file is at the path (upload results name it).
   CRF_Document* DocumentByFilePath(const QString& path) const;
   // ---- unsaved work (TemplateConfigKeep.cpp)
@@ -336,6 +367,10 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   struct keep_state;
   keep_state* m_pKeep = nullptr;
   QString m_LastUploadError;
+  quint64 m_nLastUpload = 0;
+  QSet<quint64> m_AbandonedUploads;
+  int m_nHeldWaits = 0;
+  QList<std::function<void()>> m_AfterWait;
 };
 
 #endif  // TEMPLATECONFIG_TEMPLATECONFIG_H

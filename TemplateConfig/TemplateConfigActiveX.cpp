@@ -139,8 +139,19 @@ QString TemplateConfigActiveX::GetThumbnail() {
   return QString::fromLatin1(png.toBase64());
 }
 
+bool TemplateConfigActiveX::HeldBack(const char* name, std::function<void()> call) {
+  if (!m_pTemplateConfig || !m_pTemplateConfig->IsHoldingWait()) return false;
+  RF_Log(RF_LOG_CONFIG, "%s: the designer waits with a template in hand; it runs after", name);
+  QPointer<TemplateConfigActiveX> self(this);
+  m_pTemplateConfig->RunAfterWait([self, call]() {
+    if (self) call();
+  });
+  return true;
+}
+
 void TemplateConfigActiveX::Reset() {
   if (!m_pTemplateConfig) return;
+  if (HeldBack("Reset()", [this]() { Reset(); })) return;
   RF_Log(RF_LOG_CONFIG, "Reset()");
   // Only the native receivers go: the web channels' hold the page's
   // listeners, which must keep hearing the next document.
@@ -162,6 +173,7 @@ void TemplateConfigActiveX::ExitEditMode() {
 
 bool TemplateConfigActiveX::OpenFile(QString filename) {
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("OpenFile()", [this, filename]() { OpenFile(filename); })) return false;
   RF_Log(RF_LOG_CONFIG, "OpenFile(%s)", U8(filename).constData());
   QString path = filename;
   if (path.isEmpty()) {
@@ -175,6 +187,7 @@ bool TemplateConfigActiveX::OpenFile(QString filename) {
 
 bool TemplateConfigActiveX::CloseFile() {
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("CloseFile()", [this]() { CloseFile(); })) return false;
   RF_Log(RF_LOG_CONFIG, "CloseFile()");
   RF_CloseModalWidgets();
   CRF_Document* doc = ActiveDocument();
@@ -195,6 +208,7 @@ bool TemplateConfigActiveX::CloseFile() {
 bool TemplateConfigActiveX::OpenURL(QString lpswzURL) {
   RF_Log(RF_LOG_CONFIG, "OpenURL(%s)", SafeURL(lpswzURL).constData());
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("OpenURL()", [this, lpswzURL]() { OpenURL(lpswzURL); })) return false;
   if (!m_pTemplateConfig->isVisible()) SetVisible(true);
   return m_pTemplateConfig->OpenURL(RF_QString2VXWS(lpswzURL).c_str(),
                                     RF_QString2VXWS(m_SURL).c_str()) != 0;
@@ -203,6 +217,7 @@ bool TemplateConfigActiveX::OpenURL(QString lpswzURL) {
 bool TemplateConfigActiveX::SaveURL(QString filename) {
   RF_Log(RF_LOG_CONFIG, "SaveURL(%s)", SafeURL(filename).constData());
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("SaveURL()", [this, filename]() { SaveURL(filename); })) return false;
   CRF_Document* doc = ActiveDocument();
   if (!doc) return false;
   if (doc->IsModified()) {
@@ -228,6 +243,7 @@ bool TemplateConfigActiveX::SaveURL(QString filename) {
 
 bool TemplateConfigActiveX::Save() {
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("Save()", [this]() { Save(); })) return false;
   RF_Log(RF_LOG_CONFIG, "Save()");
   if (m_pTemplateConfig->IsPreviewMode()) m_pTemplateConfig->EnablePreviewMode(0);
   return m_pTemplateConfig->Save() != 0;
@@ -235,6 +251,7 @@ bool TemplateConfigActiveX::Save() {
 
 bool TemplateConfigActiveX::SaveAs(QString filename) {
   if (!m_pTemplateConfig) return false;
+  if (HeldBack("SaveAs()", [this, filename]() { SaveAs(filename); })) return false;
   RF_Log(RF_LOG_CONFIG, "SaveAs(%s)", U8(filename).constData());
   QString path = filename;
   if (path.isEmpty()) {

@@ -153,6 +153,11 @@ class TemplateConfigActiveX : public QWidget {
   void dict_stream_download(vxi_stream_writer* pFileStream);
 
  private:
+  // A call that closes, replaces or uploads a template while the designer
+  // waits with one in hand (an upload, the client's close) is held back
+  // and runs once the wait has ended: true when `call` was held back (the
+  // page is answered false at once and hears the outcome by its signals).
+  bool HeldBack(const char* name, std::function<void()> call);
   CRF_Document* ActiveDocument() const;
   CRF_Document* CurrentDocument() const;
   void SetUser(const QString& id, const QString& name);

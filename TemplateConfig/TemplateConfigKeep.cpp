@@ -360,6 +360,23 @@ void TemplateConfig::TakeRestored(CRF_Document* doc, const QString& keptCopy) {
 
 // ------------------------------------------------------------ uploads
 
+TemplateConfig::held_wait::held_wait(TemplateConfig* designer) : m_pDesigner(designer) {
+  if (m_pDesigner) m_pDesigner->m_nHeldWaits++;
+}
+
+TemplateConfig::held_wait::~held_wait() {
+  if (!m_pDesigner || --m_pDesigner->m_nHeldWaits > 0) return;
+  // The waiting code may still use its template on its way out: the calls
+  // held back run from the event loop, once it has returned.
+  QPointer<TemplateConfig> designer = m_pDesigner;
+  QTimer::singleShot(0, designer.data(), [designer]() {
+    while (designer && !designer->IsHoldingWait() && !designer->m_AfterWait.isEmpty())
+      designer->m_AfterWait.takeFirst()();
+  });
+}
+
+void TemplateConfig::RunAfterWait(std::function<void()> call) { m_AfterWait << std::move(call); }
+
 bool TemplateConfig::UploadAndWait(CRF_Document* doc, const QString& address, QString* why) {
   if (why) why->clear();
   if (!doc) return false;
@@ -367,24 +384,28 @@ bool TemplateConfig::UploadAndWait(CRF_Document* doc, const QString& address, QS
     if (why) *why = tr("it has no save address");
     return false;
   }
-  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
+  held_wait held(this);
+  const quint64 serial = doc->GetSerial();
   bool done = false, ok = false;
   QEventLoop loop;
   m_LastUploadError.clear();
-  QMetaObject::Connection c =
-      connect(this, &TemplateConfig::uploadFinished, &loop, [&](const QString& file, bool success) {
-        if (file != path) return;
-        done = true;
-        ok = success;
-        loop.quit();
-      });
-  if (!UploadDocument(doc, address)) {
+  quint64 upload = 0;
+  QMetaObject::Connection c = connect(this, &TemplateConfig::uploadFinished, &loop,
+                                      [&](const QString&, bool success, quint64 finished) {
+                                        if (!upload || finished != upload) return;
+                                        done = true;
+                                        ok = success;
+                                        loop.quit();
+                                      });
+  upload = UploadDocument(doc, address);
+  if (!upload) {
     disconnect(c);
     if (why) *why = tr("the upload to %1 could not start").arg(address);
     return false;
   }
-  // The transfer ends itself within the upload time-out; the timer only
-  // guards against a transfer that never reports.
+  // The transfer ends itself within the upload time-out; the timer bounds
+  // one that never reports. It fires in whatever loop runs (a box the
+  // designer shows meanwhile included), and the answer needs no box closed.
   QTimer guard;
   guard.setSingleShot(true);
   connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -393,7 +414,18 @@ bool TemplateConfig::UploadAndWait(CRF_Document* doc, const QString& address, QS
   guard.start((limit > 0 ? limit : 120000) + 5000);
   if (!done) loop.exec();
   disconnect(c);
-  if (!done && why) *why = tr("the server did not answer in time");
+  if (!done) {
+    // Given up: the transfer ends by itself (its stall bound), and its
+    // outcome then settles nothing; the template stays to be uploaded. It
+    // is not cancelled: a cancelled direct upload leaves a later upload's
+    // slow answer unheard.
+    m_AbandonedUploads.insert(upload);
+    for (VexoPdfDesigner* frame : Frames()) {
+      CRF_Document* open = frame ? frame->GetDocument() : nullptr;
+      if (open && open->GetSerial() == serial && !open->m_bUploadNeeded) open->SetUploadNeeded(1);
+    }
+    if (why) *why = tr("the server did not answer in time");
+  }
   if (done && !ok && why)
     *why = m_LastUploadError.isEmpty() ? tr("the server did not take it") : m_LastUploadError;
   return done && ok;
@@ -422,6 +454,8 @@ bool TemplateConfig::SaveForClientClose(VexoPdfDesigner* frame, QString* why) {
 
 bool TemplateConfig::SettleBeforeClientClose() {
   if (!m_pKeep) return true;
+  // The questions and uploads below wait with a template in hand.
+  held_wait held(this);
   for (VexoPdfDesigner* frame : Frames()) {
     CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
     if (!doc || doc->GetParentDocument() || m_pKeep->settled.contains(doc->GetSerial())) continue;

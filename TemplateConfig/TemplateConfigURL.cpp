@@ -217,10 +217,24 @@ int TemplateConfig::SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* r
 }
 
 int TemplateConfig::SaveURL(const wchar_t* url, bool, CRF_ModifyRecord*) {
-  return UploadDocument(ActiveDocument(), Q(url));
+  return UploadDocument(ActiveDocument(), Q(url)) ? 1 : 0;
 }
 
-int TemplateConfig::UploadDocument(CRF_Document* doc, const QString& address) {
+namespace {
+// The property of a transfer that names its upload.
+const char kUploadProperty[] = "templateUpload";
+}  // namespace
+
+quint64 TemplateConfig::SignalledUpload() const {
+  QObject* transfer = sender();
+  return transfer ? transfer->property(kUploadProperty).toULongLong() : 0;
+}
+
+bool TemplateConfig::TakeAbandoned(quint64 upload) {
+  return upload && m_AbandonedUploads.remove(upload);
+}
+
+quint64 TemplateConfig::UploadDocument(CRF_Document* doc, const QString& address) {
   if (address.isEmpty() || !doc) return 0;
   if (!IsWebURL(address)) {
     RF_Log(RF_LOG_CONFIG, "Save URL refused: not http(s): %s", SafeURL(address).constData());
@@ -241,8 +255,13 @@ int TemplateConfig::UploadDocument(CRF_Document* doc, const QString& address) {
           &TemplateConfig::urlSaveFailed);
   connect(network, &CRF_Network::Tabrix_upload_network_canceled, this,
           &TemplateConfig::urlSaveCanceled);
+  // Each upload has an identity of its own: its waiter ends on that
+  // upload's outcome, not on another's of the same file.
+  const quint64 upload = ++m_nLastUpload;
+  network->setProperty(kUploadProperty, upload);
   CRF_App* app = CRF_App::Get();
-  return network->Tabrix_uploadFile(app ? app->GetSaveUrlNAM() : nullptr, address, file) ? 1 : 0;
+  if (!network->Tabrix_uploadFile(app ? app->GetSaveUrlNAM() : nullptr, address, file)) return 0;
+  return upload;
 }
 
 bool TemplateConfig::IsEmbedded() const { return ::IsEmbedded(); }
@@ -278,26 +297,35 @@ CRF_Document* TemplateConfig::DocumentByFilePath(const QString& path) const {
 void TemplateConfig::urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature) {
   RF_Log(RF_LOG_CONFIG, "urlSaveSuccess(%s, %s)", SafeURL(Q(url)).constData(),
          bSignature ? "true" : "false");
+  const quint64 upload = SignalledUpload();
+  // Given up by its waiter: the file it sent may be older than what the
+  // template holds now, so it settles nothing.
+  if (TakeAbandoned(upload)) {
+    RF_Log(RF_LOG_CONFIG, "urlSaveSuccess: the upload was given up; nothing changes");
+    return;
+  }
   // The server has the file now: a retry is no longer pending, and what
   // was kept of it on this computer is no longer needed.
   if (CRF_Document* doc = DocumentByFilePath(Q(fileURL))) {
     if (doc->m_bUploadNeeded) doc->SetUploadNeeded(0);
     if (!doc->IsModified()) ForgetKept(doc, true);
   }
-  emit uploadFinished(Q(fileURL), true);
+  emit uploadFinished(Q(fileURL), true, upload);
 }
 
 void TemplateConfig::urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature, int code,
                                    QString message) {
   RF_Log(RF_LOG_CONFIG, "urlSaveFailed(%s, %s, %d, %s)", SafeURL(Q(url)).constData(),
          bSignature ? "true" : "false", code, message.toUtf8().constData());
+  const quint64 upload = SignalledUpload();
+  if (TakeAbandoned(upload)) return;
   // The server does not have this version: keep it marked so the title
   // shows it and the next save uploads again.
   if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
     if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
   if (message.isEmpty()) message = tr("Upload failed, please retry later.");
   m_LastUploadError = code ? tr("%1 (code %2)").arg(message).arg(code) : message;
-  emit uploadFinished(Q(fileURL), false);
+  emit uploadFinished(Q(fileURL), false, upload);
   if (IsEmbedded()) {
     ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << message);
     return;
@@ -308,10 +336,12 @@ void TemplateConfig::urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL b
 void TemplateConfig::urlSaveCanceled(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature) {
   RF_Log(RF_LOG_CONFIG, "urlSaveCanceled(%s, %s)", SafeURL(Q(url)).constData(),
          bSignature ? "true" : "false");
+  const quint64 upload = SignalledUpload();
+  if (TakeAbandoned(upload)) return;
   if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
     if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
   m_LastUploadError = tr("the upload was cancelled");
-  emit uploadFinished(Q(fileURL), false);
+  emit uploadFinished(Q(fileURL), false, upload);
 }
 
 // ------------------------------------------------------------ data from the page

@@ -75,5 +75,11 @@ void ZAZBrowserWindow::onFirstNTPRequestFailed() {
     Notice()(this, title, text);
     return;
   }
-  QMessageBox::information(this, title, text, QMessageBox::Ok);
+  // A tip the client shows by itself, maybe while a page call waits in a
+  // nested loop: a box of its own loop would hold that call's answer until
+  // OK. It is shown window-modal and the call goes on.
+  QMessageBox* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setObjectName(QStringLiteral("timeSyncTip"));
+  box->open();
 }

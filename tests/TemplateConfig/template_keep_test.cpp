@@ -3,10 +3,15 @@
 // a local one by the periodic keeping, and what was kept is offered when
 // the template opens again, coming back as unsaved changes of the
 // template itself. Judged by qpdf on the kept copies and saved files.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include "../../TemplateConfig/TemplateConfigActiveX.h"
 #include "../../TemplateConfig/field_replace_dialog.h"
@@ -269,6 +274,162 @@ TEST_F(KeepTest, SaveUrlAnswersWhatTheServerDid) {
 }  // namespace
 
 namespace {
+
+// A page's designer with a template from the server, edited; the upload
+// routes as given.
+struct served_config {
+  served_config(nettest::StandIn& server, const std::string& file, const QJsonObject& uploads) {
+    QJsonObject routes = uploads, body, script;
+    body["body_file"] = QString::fromStdString(file);
+    routes["/form.pdf"] = body;
+    script["routes"] = routes;
+    started = server.Start(script);
+    designer = config.GetTemplateConfig();
+    designer->SetFireFunc(&tcfix::Fire, &fired);
+    opened = started && config.OpenURL(server.Url("/form.pdf")) &&
+             tcfix::WaitFor([&] { return designer->GetActivePDFFrame() != nullptr; });
+    if (opened) document()->SetModified(1, 1);
+  }
+  CRF_Document* document() const {
+    VexoPdfDesigner* frame = designer->GetActivePDFFrame();
+    return frame ? frame->GetDocument() : nullptr;
+  }
+  TemplateConfigActiveX config{false, nullptr};
+  TemplateConfig* designer = nullptr;
+  std::vector<tcfix::fired_event> fired;
+  bool started = false, opened = false;
+};
+
+QJsonObject With(QJsonObject answer, const char* key, const QJsonValue& value) {
+  answer.insert(QLatin1String(key), value);
+  return answer;
+}
+
+int Uploads(const nettest::StandIn& server, const QString& path) {
+  int n = 0;
+  for (const QJsonObject& q : server.Requests()) n += q["path"].toString() == path;
+  return n;
+}
+
+// Each SaveURL waits for its own upload: the first, given up at its bound
+// while its transfer still trickles in, settles nothing when it ends late;
+// the second answers its own server's word, neither taken from the first
+// transfer's late end nor ended early by it.
+TEST_F(KeepTest, EachSaveUrlAnswersForItsOwnUpload) {
+  const QJsonObject success{{"json", QJsonObject{{"status", "success"}}}};
+  struct row {
+    const char* name;
+    QJsonObject first, second;
+    bool secondTaken;
+  } rows[] = {
+      {"a slow success, then a refusal", With(success, "drip", 0.5),
+       QJsonObject{{"status", 500}, {"body", "no"}}, false},
+      {"a slow refusal, then a success", QJsonObject{{"body", "saved? no"}, {"drip", 0.8}},
+       With(success, "delay", 2), true},
+  };
+  m_pApp->m_bEmbedded = 1;
+  const int timeout = m_pApp->m_nUploadTimeout;
+  // The wait's bound: this plus five seconds.
+  m_pApp->m_nUploadTimeout = 1000;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    server.Stop();
+    served_config c(server, Template("page.pdf", 0, false), QJsonObject{{"/a", r.first}});
+    ASSERT_TRUE(c.opened);
+    // The second upload goes to another server.
+    nettest::StandIn other;
+    ASSERT_TRUE(other.Start(QJsonObject{{"routes", QJsonObject{{"/b", r.second}}}}));
+    EXPECT_FALSE(c.config.SaveURL(server.Url("/a"))) << "the first wait gives up";
+    ASSERT_EQ(1, Uploads(server, "/a"));
+    // An edit between the two.
+    c.document()->SetModified(1, 1);
+    EXPECT_EQ(r.secondTaken, c.config.SaveURL(other.Url("/b")));
+    EXPECT_EQ(1, Uploads(other, "/b"));
+    // Past the time the first transfer would have ended: nothing changes.
+    nettest::Pump(8000);
+    EXPECT_EQ(!r.secondTaken, c.config.get_IsModified());
+    EXPECT_EQ(r.secondTaken ? 0 : 1, c.document()->m_bUploadNeeded);
+    c.document()->SetModified(0, 0);
+    c.document()->m_bUploadNeeded = 0;
+  }
+  m_pApp->m_nUploadTimeout = timeout;
+  m_pApp->m_bEmbedded = 0;
+}
+
+// Answers the designer's real boxes as the person would: Save at the
+// first question, Cancel at any later one, OK at the rest; each box's text
+// is kept.
+struct box_answerer {
+  box_answerer() {
+    QObject::connect(&poll, &QTimer::timeout, [this]() {
+      QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box == last) return;
+      last = box;
+      texts << box->text() + " " + box->informativeText();
+      QAbstractButton* save = box->button(QMessageBox::Save);
+      QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+      QAbstractButton* button = save && !questioned ? save
+                                : cancel            ? cancel
+                                                    : box->button(QMessageBox::Ok);
+      if (save) questioned = true;
+      if (button) button->click();
+    });
+    poll.start(20);
+  }
+  QTimer poll;
+  // Guarded: a later box may take a closed one's address.
+  QPointer<QMessageBox> last;
+  bool questioned = false;
+  QStringList texts;
+};
+
+// The client closes while a template has changes: Save, and the slow
+// server refuses the upload. The page's CloseFile arriving during that
+// wait would free the template the close goes on with: it runs after the
+// wait, the changes are kept and the template stays open.
+TEST_F(KeepTest, ThePagesCloseWaitsForTheClientsCloseUpload) {
+  m_pApp->m_bEmbedded = 1;
+  // The person answers until the designer has gone.
+  box_answerer person;
+  served_config c(
+      server, Template("closing.pdf", 0, false),
+      QJsonObject{{"/up", QJsonObject{{"delay", 1.5}, {"status", 500}, {"body", "no"}}}});
+  ASSERT_TRUE(c.opened);
+  c.document()->m_wsSURL = RF_QString2VXWS(server.Url("/up"));
+  const quint64 serial = c.document()->GetSerial();
+  // The page's call, once the upload has reached the server.
+  int closeAnswer = -1;
+  bool openAtClose = false;
+  QTimer page;
+  QObject::connect(&page, &QTimer::timeout, [&]() {
+    if (closeAnswer >= 0 || Uploads(server, "/up") == 0) return;
+    closeAnswer = c.config.CloseFile() ? 1 : 0;
+    openAtClose = c.document() != nullptr;
+  });
+  page.start(20);
+  EXPECT_FALSE(c.designer->SettleBeforeClientClose());
+  page.stop();
+  EXPECT_EQ(0, closeAnswer) << "the page's close ran inside the wait";
+  EXPECT_TRUE(openAtClose);
+  ASSERT_NE(c.document(), nullptr);
+  EXPECT_EQ(serial, c.document()->GetSerial());
+  // Written to its file before the upload, not on the server.
+  EXPECT_EQ(1, c.document()->m_bUploadNeeded);
+  ASSERT_FALSE(person.texts.isEmpty());
+  EXPECT_TRUE(person.texts.last().contains("could not be saved"))
+      << person.texts.join("|").toStdString();
+  // The held-back close runs once the wait is over: the embedded designer
+  // uploads before it closes, the server refuses again, and the template
+  // stays with its changes.
+  EXPECT_TRUE(tcfix::WaitFor([&] { return Uploads(server, "/up") == 2; }, 20000));
+  nettest::Pump(2500);
+  ASSERT_NE(c.document(), nullptr);
+  EXPECT_EQ(serial, c.document()->GetSerial());
+  EXPECT_EQ(1, c.document()->m_bUploadNeeded);
+  c.document()->SetModified(0, 0);
+  c.document()->m_bUploadNeeded = 0;
+  m_pApp->m_bEmbedded = 0;
+}
 
 // Closing a changed template from the server that has nowhere to go (no
 // save address) keeps it open and says why: the page hears it as the

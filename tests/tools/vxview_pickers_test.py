@@ -22,6 +22,7 @@ import sys
 import tempfile
 import zlib
 
+from form_files import field_file
 from page_area import SCALE, PageArea
 
 PAGE = 400.0
@@ -214,24 +215,13 @@ kill $P 2>/dev/null || true
     if values.get("word") != "Blue":
         failures.append("word: %r, expected 'Blue'" % values.get("word"))
     # The picture field's Filespec dictionary and its stream.
-    objects = data["qpdf"][1] if "qpdf" in data else {}
-    pic = None
-    for key, obj in objects.items():
-        v = obj.get("value", obj)
-        if isinstance(v, dict) and v.get("/T") == "u:pic":
-            pic = v
-    filespec = None
-    if pic and isinstance(pic.get("/V"), str) and pic["/V"].endswith(" R"):
-        filespec = objects.get("obj:" + pic["/V"], {}).get("value")
+    filespec, ef_object, stream = field_file(path, "pic", data)
     if not filespec:
-        failures.append("the picture field has no Filespec dictionary: %r" % (pic,))
+        failures.append("the picture field has no Filespec dictionary")
     else:
-        ef = filespec.get("/EF", {}).get("/F", "")
-        num = ef.split()[0] if ef else "0"
-        stream = run(["qpdf", "--show-object=" + num, "--filtered-stream-data", path]).stdout
         if stream != open(png, "rb").read():
             failures.append("the embedded stream differs from the PNG")
-        params = objects.get("obj:" + ef, {}).get("stream", {}).get("dict", {}).get("/Params", {})
+        params = (ef_object or {}).get("stream", {}).get("dict", {}).get("/Params", {})
         md5 = run(["md5sum", png]).stdout.decode().split()[0]
         checksum = params.get("/CheckSum", "")
         if md5 not in checksum.lower():

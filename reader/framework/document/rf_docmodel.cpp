@@ -766,6 +766,7 @@ void CRF_Document::FocusWidget(CRF_Annot* widget, bool click) {
   vx_rect box = handler->GetViewBBox(view, widget);
   vx_point center((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   _RF_PointerInfo info;
+  CRF_BusyHandler busy(this);
   handler->OnLButtonDown(view, widget, info, center);
   if (page->IsValidAnnot(widget) && handler->CanAnswer(widget))
     handler->OnLButtonUp(view, widget, info, center);

@@ -78,6 +78,10 @@ bool IsPress(int kind) {
 
 }  // namespace
 
+// Every entry below holds the document busy while its handler runs: a
+// handler keeps its field and widget across the dialogs and menus it may
+// open, whose event loops run the document's timers.
+
 IRF_AnnotHandler* CRF_Document::AnswerableHandler(CRF_Annot* annot) const {
   IRF_AnnotHandler* handler = annot ? annot->GetAnnotHandler() : nullptr;
   return handler && handler->CanAnswer(annot) ? handler : nullptr;
@@ -133,18 +137,21 @@ int CRF_Document::ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& 
 
 int CRF_Document::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point,
                                 int reachAnnots) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnLButtonDown(view, info, point)) return 1;
   return reachAnnots && view ? ButtonToAnnots(view, kLDown, info, point) : 0;
 }
 
 int CRF_Document::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point,
                               int reachAnnots) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnLButtonUp(view, info, point)) return 1;
   return reachAnnots && view ? ButtonToAnnots(view, kLUp, info, point) : 0;
 }
 
 int CRF_Document::OnMouseMove(CRF_PageView* view, _RF_PointerInfo& info, vx_point point,
                               int reachAnnots) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnMouseMove(view, info, point)) return 1;
   if (!reachAnnots || !view) return 0;
   SetMouseOverAnnot(view, AnnotAt(view, point));
@@ -153,6 +160,7 @@ int CRF_Document::OnMouseMove(CRF_PageView* view, _RF_PointerInfo& info, vx_poin
 
 #define RF_BUTTON_ENTRY(Name, kind)                                                          \
   int CRF_Document::Name(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) {        \
+    CRF_BusyHandler busy(this);                                                              \
     if (m_pCurrentToolHandler && ToolButton(m_pCurrentToolHandler, kind, view, info, point)) \
       return 1;                                                                              \
     return view ? ButtonToAnnots(view, kind, info, point) : 0;                               \
@@ -170,6 +178,7 @@ RF_BUTTON_ENTRY(OnRButtonDblClk, kRDbl)
 
 int CRF_Document::OnMouseWheel(CRF_PageView* view, _RF_PointerInfo& info, short delta,
                                vx_point point) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnMouseWheel(view, info, delta, point))
     return 1;
   CRF_Annot* focus = GetFocusAnnot();
@@ -178,6 +187,7 @@ int CRF_Document::OnMouseWheel(CRF_PageView* view, _RF_PointerInfo& info, short 
 }
 
 int CRF_Document::OnKeyDown(unsigned int key, unsigned int count, unsigned int flags) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnKeyDown(key, count, flags)) return 1;
   CRF_Annot* focus = GetFocusAnnot();
   IRF_AnnotHandler* handler = AnswerableHandler(focus);
@@ -185,6 +195,7 @@ int CRF_Document::OnKeyDown(unsigned int key, unsigned int count, unsigned int f
 }
 
 int CRF_Document::OnKeyUp(unsigned int key, unsigned int count, unsigned int flags) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnKeyUp(key, count, flags)) return 1;
   CRF_Annot* focus = GetFocusAnnot();
   IRF_AnnotHandler* handler = AnswerableHandler(focus);
@@ -192,6 +203,7 @@ int CRF_Document::OnKeyUp(unsigned int key, unsigned int count, unsigned int fla
 }
 
 int CRF_Document::OnChar(unsigned int key, unsigned int count, unsigned int flags) {
+  CRF_BusyHandler busy(this);
   if (m_pCurrentToolHandler && m_pCurrentToolHandler->OnChar(key, count, flags)) return 1;
   CRF_Annot* focus = GetFocusAnnot();
   IRF_AnnotHandler* handler = AnswerableHandler(focus);

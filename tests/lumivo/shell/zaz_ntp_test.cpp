@@ -12,6 +12,12 @@
 #include <QSettings>
 #include <QTest>
 
+#include <QApplication>
+#include <QMessageBox>
+
+#include "../../TemplateConfig/TemplateConfig.h"
+#include "../../TemplateConfig/TemplateConfigActiveX.h"
+#include "../../TemplateConfig/form_builder.h"
 #include "Lumivo.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZNTPClientWrapper.h"
@@ -84,6 +90,62 @@ void SetTimeMonitorSetting(const QVariant& value) {
   else
     settings->setValue(QStringLiteral(LV_KEY_DISABLE_LOCAL_TIME_MONITOR), value);
   delete settings;
+}
+
+// The client's own tip "System time synchronization failed!" shows while a
+// page call waits (a designer's SaveURL to a server that never answers):
+// the call still answers at its bound, as long as one without the tip
+// (the same wait measured first), and the tip stays up for the person.
+TEST(ShellNtpWindow, TheTipHoldsNoWaitingPageCall) {
+  formbuild::form f;
+  f.pages = {"/MediaBox [0 0 300 300]"};
+  f.fields = {{"name", "Tx", "", {formbuild::W(0, 10, 260, 150, 280)}}};
+  const std::string file = f.Write("tip.pdf");
+  nettest::StandIn server;
+  ASSERT_TRUE(server.Start(QJsonObject{
+      {"routes",
+       QJsonObject{{"/form.pdf", QJsonObject{{"body_file", QString::fromStdString(file)}}},
+                   {"/up", QJsonObject{{"hang", 25}}}}}}));
+  Lumivo lumivo;
+  ZAZBrowserWindow* window = lumivo.createWindow();
+  CRF_App* app = CRF_App::Get();
+  const int timeout = app->m_nUploadTimeout;
+  const int embedded = app->m_bEmbedded;
+  app->m_bEmbedded = 1;
+  // The wait's bound: this plus five seconds.
+  app->m_nUploadTimeout = 500;
+  TemplateConfigActiveX config(false, nullptr);
+  ASSERT_TRUE(config.OpenURL(server.Url("/form.pdf")));
+  WaitUntil([&]() { return config.GetTemplateConfig()->GetActivePDFFrame() != nullptr; });
+  ASSERT_NE(config.GetTemplateConfig()->GetActivePDFFrame(), nullptr);
+  CRF_Document* doc = config.GetTemplateConfig()->GetActivePDFFrame()->GetDocument();
+  auto timedSave = [&]() {
+    doc->SetModified(1, 1);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(config.SaveURL(server.Url("/up")));
+    return timer.elapsed();
+  };
+  const qint64 reference = timedSave();
+  // The tip comes during the second wait; a box that held the wait would
+  // be closed only at three times the reference.
+  QTimer::singleShot(300, window, [window]() { window->onFirstNTPRequestFailed(); });
+  QTimer::singleShot(int(reference * 3), window, [window]() {
+    for (QMessageBox* box : window->findChildren<QMessageBox*>()) box->close();
+  });
+  const qint64 withTip = timedSave();
+  QMessageBox* tip = window->findChild<QMessageBox*>(QStringLiteral("timeSyncTip"));
+  EXPECT_LT(withTip, reference * 3 / 2) << withTip << " ms against " << reference << " ms";
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->isVisible()) << "the tip is still there for the person";
+  EXPECT_EQ(tip->text(), QStringLiteral("System time synchronization failed!"));
+  tip->close();
+  doc->SetModified(0, 0);
+  doc->m_bUploadNeeded = 0;
+  app->m_nUploadTimeout = timeout;
+  app->m_bEmbedded = embedded;
+  window->close();
+  QTest::qWait(200);
 }
 
 }  // namespace

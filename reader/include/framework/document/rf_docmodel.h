@@ -971,6 +971,17 @@ class CRF_Document : public CRF_Undo {
   // no runtime factory is installed. Scripts run under the script mutex.
   IRF_JSRuntime* GetJSRuntime();
   QRecursiveMutex m_ScriptMutex;
+  // Handlers at work on this document: a pointer, key or fill handler that
+  // holds a field, widget or page of it and may run a nested event loop
+  // (a file dialog, a picker, a menu, a question). Timers and page calls
+  // run in that loop; while any handler is busy, scripts may remove no
+  // field, widget or page of the document (see CRF_BusyHandler).
+  int CountBusyHandlers() const { return m_nBusyHandlers; }
+  void EnterBusyHandler() { m_nBusyHandlers++; }
+  void LeaveBusyHandler() {
+    VX_ASSERT(m_nBusyHandlers > 0);
+    m_nBusyHandlers--;
+  }
   // The document-open scripts: the document's own (its JavaScript name
   // tree, in name order; while the reader runs embedded scripts), then the
   // reader's external document script as "qv_form". Each runs in the
@@ -1274,6 +1285,7 @@ class CRF_Document : public CRF_Undo {
   int m_bInitialized;
   int m_bIncrementalSave;
   int m_bClosing;
+  int m_nBusyHandlers = 0;
   IRF_JSRuntime* m_pJSRuntime;
   vx_wstring m_wsPendingFocusField;
   CRF_Annot* m_pRememberedFocus = nullptr;
@@ -1296,6 +1308,23 @@ class CRF_Document : public CRF_Undo {
   QStringList m_AddedSignatureFields;
   vx_array_tmpl<pdf_form_control*> m_SelectedControls;
   IRF_FormLayer* m_pFormLayer;
+};
+
+// A handler's turn on a document, for the scope's whole life: see
+// CRF_Document::CountBusyHandlers.
+class CRF_BusyHandler {
+ public:
+  explicit CRF_BusyHandler(CRF_Document* document) : m_pDocument(document) {
+    if (m_pDocument) m_pDocument->EnterBusyHandler();
+  }
+  ~CRF_BusyHandler() {
+    if (m_pDocument) m_pDocument->LeaveBusyHandler();
+  }
+
+ private:
+  CRF_BusyHandler(const CRF_BusyHandler&) = delete;
+  CRF_BusyHandler& operator=(const CRF_BusyHandler&) = delete;
+  CRF_Document* m_pDocument;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values

@@ -124,6 +124,8 @@ int CPFF_Module::FillByPicker(PickerKind kind, CRF_PageView* view, CRF_Widget* w
   if (!view || !widget || !widget->IsFocus(view)) return 0;
   CRF_Document* doc = m_pApp->GetCurrentDocument();
   if (!doc) return 0;
+  // The picker runs modally and the widget is used after it.
+  CRF_BusyHandler busy(widget->GetDocument());
   if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
   // A locked field would silently keep its value: say so before the user
   // picks anything.
@@ -183,6 +185,8 @@ int CPFF_Module::FillTextFieldByHandwriting(CRF_PageView* view, CRF_Widget* widg
   CRF_DocView* docView = view ? view->GetDocView() : nullptr;
   CRF_Document* doc = docView ? docView->GetDocument() : widget->GetDocument();
   if (!doc) return 1;
+  // The pad runs modally and the widget is used after it.
+  CRF_BusyHandler busy(widget->GetDocument());
   doc->SetFocusAnnot(nullptr);
   pdf_rect pageRect = widget->GetRect();
   if (CRF_Page* page = widget->GetPage()) {

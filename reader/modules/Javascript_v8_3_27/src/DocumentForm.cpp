@@ -107,9 +107,18 @@ bool Document::MayRemove(IRF_JSContext* cc, const char* member) {
   for (const CJS_FieldEvent* event = runtime ? runtime->GetEventsInLoop() : nullptr; event && !busy;
        event = event->pNext)
     busy = event->eEventType >= JET_FIELD_MOUSEDOWN && event->eEventType <= JET_FIELD_LOGICALVERIFY;
-  if (!busy) return true;
   wchar_t text[160];
-  swprintf(text, 160, L"%s: nothing is removed while a field event or another member runs", member);
+  if (busy) {
+    swprintf(text, 160, L"%s: nothing is removed while a field event or another member runs",
+             member);
+    JS_RefuseVisibly(text);
+    return false;
+  }
+  // A handler of the document waits on a dialog or menu (this job is a
+  // timer in its event loop) and goes on with its field afterwards.
+  CRF_Document* document = runtime ? runtime->GetReaderDocument() : nullptr;
+  if (!document || document->CountBusyHandlers() == 0) return true;
+  swprintf(text, 160, L"%s: nothing is removed while the form waits on a dialog or menu", member);
   JS_RefuseVisibly(text);
   return false;
 }

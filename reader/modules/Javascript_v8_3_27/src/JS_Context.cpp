@@ -60,6 +60,20 @@ v8::Local<v8::Value> Property(v8::Local<v8::Object> object, const wchar_t* name)
   return JS_GetObjectElement(object->GetIsolate(), object, name);
 }
 
+// The text of an answer, read inside its job: an object's own toString or
+// valueOf is script code that may throw, and a throw fails the job (the
+// list case keeps the conversion's own bound on the join).
+vx_wstring AnswerText(v8::Local<v8::Value> value) {
+  if (value.IsEmpty()) return vx_wstring(L"undefined");
+  if (value->IsObject() && !value->IsArray()) {
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    v8::Local<v8::String> text;
+    if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return vx_wstring();
+    value = text;
+  }
+  return JS_ToString(value);
+}
+
 vx_wstring Wrap(const vx_wstring& script) {
   // The line break keeps a script that ends in a line comment from
   // swallowing the closing of its function.
@@ -140,7 +154,7 @@ CRF_Reader* CJS_Context::GetReaderApp() {
 }
 
 bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& info,
-                        v8::Local<v8::Value>& result) {
+                        const JS_AnswerReader& read) {
   if (m_bBusy) {
     info = JS_MSG_BUSY;
     return false;
@@ -180,12 +194,16 @@ bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& i
             JS_OnDeafJob(job);
           });
       m_pRuntime->EnterJob();
-      answer = compileOnly
-                   ? JS_Parse(isolate, this, script.c_str(), script.GetLength(), &error)
-                   : JS_Execute(isolate, this, script.c_str(), script.GetLength(), result, &error);
+      v8::Local<v8::Value> result;
+      answer = compileOnly ? JS_Parse(isolate, this, script.c_str(), script.GetLength(), &error)
+                           : JS_Execute(isolate, this, script.c_str(), script.GetLength(), result,
+                                        &error, read);
       // Later jobs must run: Disarm has the engine forget the termination.
       bool stopped = watchdog->Disarm(watch);
       bool memory = m_pRuntime->LeaveJob();
+      // A stop may have cut the answer's reading short: what was read is
+      // not the answer.
+      if (stopped && read) answer = -1;
       // Stopped and failed: the stop is the cause, whatever the engine
       // threw on its way out of a call deaf to it.
       if (stopped && answer < 0) {
@@ -239,10 +257,8 @@ bool CJS_Context::RunLocked(Job job) {
 }
 
 bool CJS_Context::RunJob(int compileOnly, const vx_wstring& script, vx_wstring& info) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Value> result;
-    return DoJob(compileOnly, script, info, result);
-  });
+  return RunLocked(
+      [&](v8::Local<v8::Context>) { return DoJob(compileOnly, script, info, JS_AnswerReader()); });
 }
 
 bool CJS_Context::Compile(const vx_wstring& script, vx_wstring& info) {
@@ -253,45 +269,48 @@ bool CJS_Context::RunScript(const vx_wstring& script, vx_wstring& info) {
   return RunJob(0, script, info);
 }
 
-bool CJS_Context::Evaluate(const vx_wstring& text, vx_wstring& info,
-                           v8::Local<v8::Object>& object) {
-  v8::Local<v8::Value> result;
-  if (!DoJob(0, text, info, result)) return false;
-  if (result.IsEmpty() || !result->IsObject()) return false;
-  object = result.As<v8::Object>();
-  return true;
+template <typename Use>
+bool CJS_Context::Evaluate(const vx_wstring& text, vx_wstring& info, Use use) {
+  bool used = false;
+  bool ok = DoJob(0, text, info, [&](v8::Local<v8::Value> answer) {
+    if (!answer.IsEmpty() && answer->IsObject()) used = use(answer.As<v8::Object>());
+  });
+  return ok && used;
 }
 
 template <typename Use>
 bool CJS_Context::EvaluateLocked(const vx_wstring& text, vx_wstring& info, Use use) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Object> answer;
-    if (!Evaluate(text, info, answer)) return false;
-    return use(answer);
-  });
+  return RunLocked([&](v8::Local<v8::Context>) { return Evaluate(text, info, use); });
 }
 
+// The answers below are kept only when the whole job succeeded: a reading
+// that threw or was stopped leaves the caller's value as it was.
 bool CJS_Context::EvalScriptBoolean(const vx_wstring& script, vx_wstring& info, bool& result) {
-  return EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
+  bool read = false;
+  bool ok = EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
     v8::Local<v8::Value> value = Property(answer, L"ret_val");
     // Undefined is false; null stays true (pages start ret_val as null);
     // numbers and strings convert as the engine does (0, "" and NaN false).
     if (value.IsEmpty() || value->IsUndefined())
-      result = false;
+      read = false;
     else if (value->IsNull())
-      result = true;
+      read = true;
     else
-      result = JS_ToBoolean(value);
+      read = JS_ToBoolean(value);
     return true;
   });
+  if (ok) result = read;
+  return ok;
 }
 
 bool CJS_Context::EvalScriptString(const vx_wstring& script, vx_wstring& info, vx_wstring& result) {
-  return EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
-    v8::Local<v8::Value> value = Property(answer, L"ret_val");
-    result = value.IsEmpty() ? vx_wstring(L"undefined") : JS_ToString(value);
+  vx_wstring read;
+  bool ok = EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
+    read = AnswerText(Property(answer, L"ret_val"));
     return true;
   });
+  if (ok) result = read;
+  return ok;
 }
 
 bool CJS_Context::EvalScriptVoid(const vx_wstring& script, vx_wstring& info) {
@@ -317,9 +336,10 @@ bool CJS_Context::EvalLogicalVerifyScripts(const QVector<QMap<QString, QVariant>
   }
   text += L"RIZIVA.result;";
   return RunLocked([&](v8::Local<v8::Context> context) {
-    v8::Local<v8::Object> answer;
-    bool ok = Evaluate(text, info, answer);
-    if (ok) RF_LogivalVerify_UpdateQueryStates(m_pRuntime, answer);
+    bool ok = Evaluate(text, info, [&](v8::Local<v8::Object> answer) {
+      RF_LogivalVerify_UpdateQueryStates(m_pRuntime, answer);
+      return true;
+    });
     // Later jobs are no verification: their errors must name no item.
     v8::Isolate* isolate = context->GetIsolate();
     context->Global()->Delete(context, WSToJSString(isolate, L"__zaz_dvp_no__")).FromMaybe(false);
@@ -330,12 +350,14 @@ bool CJS_Context::EvalLogicalVerifyScripts(const QVector<QMap<QString, QVariant>
 bool CJS_Context::FindVarValueInSAS(const vx_wstring& name, vx_wstring& value) {
   vx_wstring text =
       vx_wstring(L"RIZIVA.__getSASValueForPDF(") + JS_QuoteString(name) + vx_wstring(L");");
-  vx_wstring info;
-  return EvaluateLocked(text, info, [&](v8::Local<v8::Object> answer) {
+  vx_wstring info, read;
+  bool ok = EvaluateLocked(text, info, [&](v8::Local<v8::Object> answer) {
     if (!(JS_ToString(Property(answer, L"status")) == vx_wstring(L"NORMAL"))) return false;
-    value = JS_ToString(Property(answer, L"value"));
+    read = AnswerText(Property(answer, L"value"));
     return true;
   });
+  if (ok) value = read;
+  return ok;
 }
 
 void RF_LogivalVerify_UpdateQueryStates(CJS_Runtime* runtime, v8::Local<v8::Object> result) {
@@ -347,7 +369,10 @@ void RF_LogivalVerify_UpdateQueryStates(CJS_Runtime* runtime, v8::Local<v8::Obje
   QString sequence =
       reader ? reader->GetGlobalVar(QStringLiteral("file_SequenceIndex")) : QString();
   v8::Local<v8::Array> entries = list.As<v8::Array>();
+  v8::Isolate* isolate = entries->GetIsolate();
   for (unsigned i = 0; i < JS_GetArrayLength(entries); i++) {
+    // A stopped job reads nothing more: the walk would only meet empties.
+    if (isolate->IsExecutionTerminating()) return;
     v8::Local<v8::Value> element = JS_GetArrayElemnet(entries, i);
     if (element.IsEmpty() || !element->IsObject()) continue;
     v8::Local<v8::Object> entry = element.As<v8::Object>();

@@ -14,6 +14,7 @@
 #include <v8.h>
 
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
+#include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/document/rf_jsruntime.h"
 
 class CJS_Runtime;
@@ -99,10 +100,12 @@ class CJS_Context : public IRF_JSContext {
   void OnExternal_Exec() override;
   void SetAlertsEnabled(int enabled) override { m_bMsgBoxEnable = enabled; }
 
-  // One job in the entered context: compile only, or compile and run into
-  // `result`. Needs the engine lock, the context entered and a handle scope.
+  // One job in the entered context: compile only, or compile and run with
+  // `read` turning the answer into plain values before the job ends (under
+  // its time limit, heap bound and field event: no script object outlives
+  // its job). Needs the engine lock, the context entered and a handle scope.
   bool DoJob(int compileOnly, const vx_wstring& script, vx_wstring& info,
-             v8::Local<v8::Value>& result);
+             const JS_AnswerReader& read);
   CRF_Document* GetReaderDocument();
   CRF_Reader* GetReaderApp();
   CJS_Runtime* GetJSRuntime() const { return m_pRuntime; }
@@ -117,14 +120,15 @@ class CJS_Context : public IRF_JSContext {
   // entered; false when the runtime has no document or no context.
   template <typename Job>
   bool RunLocked(Job job);
-  // A wrapped evaluate job; `object` receives RIZIVA.result when it is an
-  // object.
-  bool Evaluate(const vx_wstring& text, vx_wstring& info, v8::Local<v8::Object>& object);
+  // A wrapped evaluate job whose RIZIVA.result, when it is an object, is
+  // handed to `use` inside the job; the job's success and `use`'s answer.
+  template <typename Use>
+  bool Evaluate(const vx_wstring& text, vx_wstring& info, Use use);
   // One job under the lock whose result is dropped (compileOnly: parse only).
   bool RunJob(int compileOnly, const vx_wstring& script, vx_wstring& info);
-  // Evaluates text under the lock and hands RIZIVA.result to `use`, whose
-  // answer is returned; false, without `use`, when the job fails or its
-  // result is no object.
+  // Evaluates text under the lock and hands RIZIVA.result to `use` inside
+  // the job, whose answer is returned; false when the job fails (its
+  // answer's reading included) or its result is no object.
   template <typename Use>
   bool EvaluateLocked(const vx_wstring& text, vx_wstring& info, Use use);
 

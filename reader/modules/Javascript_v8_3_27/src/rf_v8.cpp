@@ -208,7 +208,8 @@ void FillError(v8::Isolate* isolate, v8::TryCatch& caught, ZODUErr* error) {
 }
 
 int RunCompiled(v8::Isolate* isolate, const wchar_t* script, long length, bool run,
-                v8::Local<v8::Value>* result, ZODUErr* error) {
+                v8::Local<v8::Value>* result, ZODUErr* error,
+                const JS_AnswerReader* read = nullptr) {
   v8::TryCatch caught(isolate);
   v8::Local<v8::Context> context = Current(isolate);
   // The whole text: a NUL inside a string literal is part of the script.
@@ -228,6 +229,14 @@ int RunCompiled(v8::Isolate* isolate, const wchar_t* script, long length, bool r
     *result = v8::Local<v8::Value>();
     FillError(isolate, caught, error);
     return -1;
+  }
+  if (read && *read) {
+    (*read)(value);
+    if (caught.HasCaught() || caught.HasTerminated()) {
+      *result = v8::Local<v8::Value>();
+      FillError(isolate, caught, error);
+      return -1;
+    }
   }
   *result = value;
   return 0;
@@ -572,9 +581,10 @@ int JS_Parse(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long l
 }
 
 int JS_Execute(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long length,
-               v8::Local<v8::Value>& result, ZODUErr* error) {
+               v8::Local<v8::Value>& result, ZODUErr* error, const JS_AnswerReader& read) {
   JSEntry entry(isolate);
-  return RunCompiled(isolate, script ? script : L"", script ? length : 0, true, &result, error);
+  return RunCompiled(isolate, script ? script : L"", script ? length : 0, true, &result, error,
+                     &read);
 }
 
 // ------------------------------------------------------------ identity

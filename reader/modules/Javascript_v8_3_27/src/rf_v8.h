@@ -21,6 +21,7 @@
 
 #include <v8.h>
 
+#include <functional>
 #include <string>
 
 #include "vx/vx_string.h"
@@ -111,8 +112,14 @@ int JS_GetLivePrivateCount(v8::Isolate* isolate);
 // characters (a NUL among them is kept); 0 or less reads up to the first NUL.
 int JS_Parse(v8::Isolate* isolate, IRF_JSContext* cc, const wchar_t* script, long length,
              ZODUErr* error);
+// `read`, when given, turns the script's answer into plain values while the
+// run is still under way (same handle scope, same catcher): getters and
+// toString it calls are script code of this run, and what they throw makes
+// the run fail.
+typedef std::function<void(v8::Local<v8::Value> answer)> JS_AnswerReader;
 int JS_Execute(v8::Isolate* isolate, IRF_JSContext* cc, const wchar_t* script, long length,
-               v8::Local<v8::Value>& result, ZODUErr* error);
+               v8::Local<v8::Value>& result, ZODUErr* error,
+               const JS_AnswerReader& read = JS_AnswerReader());
 
 // ---- identity and private data
 int JS_GetObjDefnID(v8::Local<v8::Object> object);

@@ -17,8 +17,9 @@ repeating. An ANSWER holds:
     the header out and closes to end the body), delay (seconds before the
     answer), hang (seconds without answering, then close), close_after
     (bytes of the body sent before closing), stall_after (bytes of the body
-    sent before going silent for stall seconds, default 30), drop (close
-    without any answer), keep_body (false: the request body is counted, not
+    sent before going silent for stall seconds, default 30), drip (seconds
+    between the body's bytes, sent one at a time: a transfer that keeps
+    moving but takes long), drop (close without any answer), keep_body (false: the request body is counted, not
     logged or parsed; for large uploads).
 
 An ANSWER may also act as a certificate authority's enrolment form:
@@ -227,7 +228,13 @@ class Handler(BaseHTTPRequestHandler):
         for key in ("close_after", "stall_after"):
             if key in answer:
                 limit = min(limit, int(answer[key]))
-        if self.command != "HEAD":
+        if self.command != "HEAD" and "drip" in answer and body is not None:
+            pause = min(float(answer["drip"]), MAX_WAIT)
+            for i in range(min(limit, len(body))):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(pause)
+        elif self.command != "HEAD":
             self.send_body(body, answer.get("body_file"), limit)
         self.wfile.flush()
         if "stall_after" in answer:

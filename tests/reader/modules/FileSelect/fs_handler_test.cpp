@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ struct fs_log {
   QStringList notices;
   QString filter;
   int openDialogs = 0;
+  // Run inside every dialog, menu, question and notice, as their event
+  // loop would run a timer.
+  std::function<void()> during;
 };
 fs_log g_Log;
 
@@ -101,26 +106,33 @@ void InstallHooks() {
   FS_Hooks h;
   h.openFile = [](CRF_Reader*, const QString&, const QString& filter) {
     g_Log.openDialogs++;
+    if (g_Log.during) g_Log.during();
     g_Log.filter = filter;
     return g_Log.nextFile;
   };
   h.saveFile = [](CRF_Reader*, const QString&, const QString& proposed, const QString&) {
     g_Log.proposed = proposed;
+    if (g_Log.during) g_Log.during();
     return g_Log.nextSave;
   };
   h.chooseMenu = [](CRF_Reader*, const QStringList& entries) {
     g_Log.menus << entries.join("|");
+    if (g_Log.during) g_Log.during();
     return g_Log.chosenEntry;
   };
   h.confirmOpen = [](CRF_Reader*, const QString& name) {
     g_Log.asked << name;
+    if (g_Log.during) g_Log.during();
     return g_Log.confirm;
   };
   h.openExternal = [](const QString& path) {
     g_Log.opened << path;
     return true;
   };
-  h.notice = [](CRF_Reader*, const QString& text) { g_Log.notices << text; };
+  h.notice = [](CRF_Reader*, const QString& text) {
+    g_Log.notices << text;
+    if (g_Log.during) g_Log.during();
+  };
   FS_SetHooks(h);
 }
 
@@ -329,6 +341,53 @@ TEST(FileSelectField, MenuSaveAsAndClean) {
   d.W("ro")->SetReadOnly(0);
   d.Click("ro", true);
   EXPECT_EQ(pdf->GetIndirectObject(objnum), nullptr);
+}
+
+// Each road of the handler that waits on the person (the file dialog, the
+// menu, Save As's dialog, the open question, a notice) keeps the field and
+// its widget across the wait; a script timer that fires meanwhile and
+// removes the field is refused with a message, and the road ends on the
+// field it started with.
+TEST(FileSelectField, AFieldIsNotRemovedWhileItsDialogIsOpen) {
+  const std::string report = Write("held.txt", "held");
+  struct road {
+    const char* what;
+    bool right;
+    const char* entry;     // the menu's answer
+    std::string openFile;  // the open dialog's answer
+    bool embedded;         // the field holds the file afterwards
+  } roads[] = {
+      {"the file dialog", false, "", report, true},
+      {"a notice of a file that cannot be read", false, "", "/nonexistent/gone.txt", true},
+      {"the menu, then Clean", true, "Clean", "", false},
+      {"Save As's dialog", true, "Save As", "", true},
+      {"the open question", true, "Open", "", true},
+  };
+  for (const road& r : roads) {
+    SCOPED_TRACE(r.what);
+    fs_doc d("held.pdf", {Widget("Tx", "file", "10 40 90 60", kFileSelect)});
+    ASSERT_TRUE(d.doc && d.Handler());
+    // A file first for the roads that start from one; no removal then.
+    g_Log.nextFile = QString::fromStdString(report);
+    if (r.openFile != report) d.Click("file");
+    g_Log.nextFile = QString::fromStdString(r.openFile);
+    g_Log.chosenEntry = r.entry;
+    g_Log.nextSave = QString::fromStdString(vxtest::ScratchDir() + "/held_copy.txt");
+    std::vector<std::string> heard;
+    g_Log.during = [&]() { heard.push_back(d.RemoveAsATimer("file")); };
+    d.Click("file", r.right);
+    g_Log.during = nullptr;
+    ASSERT_FALSE(heard.empty());
+    for (const std::string& h : heard)
+      EXPECT_NE(h.find("removeField: nothing is removed while the form waits on a dialog"),
+                std::string::npos)
+          << h;
+    ASSERT_NE(d.W("file"), nullptr);
+    EXPECT_EQ(d.Embedded("file") == "held", r.embedded) << d.Embedded("file");
+    // Once the road has ended the field may go.
+    EXPECT_EQ(d.RemoveAsATimer("file"), "removed");
+    EXPECT_EQ(d.W("file"), nullptr);
+  }
 }
 
 TEST(FileSelectField, OpensOnlyFromAPrivateFolderAndNeverRunsPrograms) {

@@ -15,6 +15,7 @@
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
+#include "framework/document/rf_jsruntime.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
@@ -93,6 +94,20 @@ struct pick_doc {
     return nullptr;
   }
   std::string Value(const std::string& name) { return U8(W(name)->GetWidgetValue()); }
+  // What a timer of the document's scripts does when it fires in a nested
+  // event loop: a job of its own that removes the field. "removed", or the
+  // refusal the job heard.
+  std::string RemoveAsATimer(const std::string& name) {
+    IRF_JSRuntime* runtime = doc->GetJSRuntime();
+    if (!runtime) return "no runtime";
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info;
+    context->OnExternal_Exec();
+    const bool ran =
+        context->RunScript(vx_wstring::FromUTF8(("removeField('" + name + "');").c_str()), info);
+    runtime->ReleaseContext(context);
+    return ran ? "removed" : U8(info);
+  }
   // Gives the widget the focus as a click would, without its release.
   void Focus(const std::string& name) { doc->SetFocusAnnot(W(name)); }
   // The page rendered by the widget handler into a white bitmap.

@@ -176,6 +176,34 @@ void ClickDay(QWidget* popup, int day) {
 // The picker opens at the field's date: Return keeps it, and a new year,
 // typed and confirmed or typed and followed by a click on a day, keeps
 // the field's month (and day) instead of today's.
+// A picker is modal and its field's widget is used after it: a script
+// timer that fires while it is open and removes the field is refused, and
+// the pick lands in the field.
+TEST(PickerFill, AFieldIsNotRemovedWhileItsPickerIsOpen) {
+  pickfix::pick_doc d("held_pick.pdf", {Widget("Tx", "d", "10 70 90 80", kDate),
+                                        Widget("Tx", "t", "10 50 90 60", kTime)});
+  ASSERT_TRUE(d.doc && d.module);
+  for (const char* field : {"d", "t"}) {
+    SCOPED_TRACE(field);
+    d.Focus(field);
+    std::string heard;
+    picker_driver driver([&](QWidget* popup) {
+      heard = d.RemoveAsATimer(field);
+      Key(popup, Qt::Key_Return);
+    });
+    const int result = std::string(field) == "t"
+                           ? d.module->FillTextFieldByTimeControl(d.pv, d.W(field), nullptr)
+                           : d.module->FillTextFieldByDatetimeControl(d.pv, d.W(field), nullptr, 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(driver.opened);
+    EXPECT_NE(heard.find("removeField: nothing is removed while the form waits on a dialog"),
+              std::string::npos)
+        << heard;
+    ASSERT_NE(d.W(field), nullptr);
+    EXPECT_FALSE(d.Value(field).empty());
+  }
+}
+
 TEST(PickerFill, DatePickerStartsAtTheFieldsDate) {
   pickfix::pick_doc d("pickdate.pdf",
                       {Widget("Tx", "d", "10 70 90 80", std::string("/V (1978-04-12) ") + kDate)});

@@ -105,6 +105,32 @@ TEST_F(HeapLimit, TheJobIsAScriptErrorAndTheDocumentRunsLaterJobs) {
   }
 }
 
+// The answer is read inside its job: a getter or toString on it that
+// allocates without end is stopped at the same limit, and the caller's
+// value stays as it was.
+TEST_F(HeapLimit, AnAnswerThatAllocatesIsStoppedToo) {
+  for (const hog& row : kHogs) {
+    for (const char* shape : {"getter", "toString"}) {
+      SCOPED_TRACE(std::string(row.name) + " in a " + shape);
+      CRF_Document* document = NewDocument();
+      CJS_Runtime* runtime = Runtime(document);
+      Run(document, RizivaStandIn());
+      const std::string body = std::string("function () { ") + row.script + " return 'x'; }";
+      const std::string script =
+          std::string(shape) == "getter"
+              ? "Object.defineProperty(RIZIVA.result, 'ret_val', { get: " + body + " });"
+              : "RIZIVA.result.ret_val = { toString: " + body + " };";
+      IRF_JSContext* context = runtime->NewContext();
+      vx_wstring info, answer(L"before");
+      EXPECT_FALSE(context->EvalScriptString(vx_wstring::FromUTF8(script.c_str()), info, answer));
+      runtime->ReleaseContext(context);
+      EXPECT_NE(std::string::npos, U8(info).find(kStopped)) << U8(info);
+      EXPECT_EQ("before", U8(answer));
+      m_Documents.clear();
+    }
+  }
+}
+
 TEST_F(HeapLimit, FillStillFillsLikeTheEngine) {
   // The stoppable fill must give what the engine's gives, on short and long
   // arrays, array-likes, negative and fractional bounds, and refuse what it

@@ -344,6 +344,101 @@ TEST(ReaderObjectTable, NothingIsRemovedUnderTheReadersFeet) {
   }
 }
 
+// A PDF literal string of `text`.
+std::string PdfLiteral(const std::string& text) {
+  std::string out = "(";
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + ")";
+}
+
+// Fields t1 and t2; t1's format script sets up RIZIVA as a page would, t1
+// may validate and t2 calculate with the scripts given.
+std::string AnsweringForm(const std::string& validate, const std::string& calculate) {
+  const std::string w = "/Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R ";
+  const std::string riziva =
+      "if (typeof RIZIVA != 'object') globalThis.RIZIVA = { result: undefined, "
+      "__reset: function () { this.result = { ret_val: null }; } };";
+  std::string t1 = "<< " + w + "/T (t1) /Rect [10 10 60 20] /AA << /F << /S /JavaScript /JS " +
+                   PdfLiteral(riziva) + " >> ";
+  if (!validate.empty()) t1 += "/V << /S /JavaScript /JS " + PdfLiteral(validate) + " >> ";
+  t1 += ">> >>";
+  std::string t2 = "<< " + w + "/T (t2) /Rect [10 30 60 40] ";
+  if (!calculate.empty())
+    t2 += "/AA << /C << /S /JavaScript /JS " + PdfLiteral(calculate) + " >> >> ";
+  t2 += ">>";
+  const std::vector<std::string> o = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/Helv 0 Tf 0 g) "
+      ">> >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R] >>", t1, t2};
+  const std::string path = vxtest::ScratchDir() + "/answering.pdf";
+  vxtest::WriteFile(path, pdfopen::BuildPdf(o, "/Root 1 0 R").data);
+  return path;
+}
+
+// A calculate or validate script's answer (RIZIVA.result.ret_val) is read
+// while its event still runs: a getter, toString or valueOf on it is script
+// code of that event, and what it removes is refused as in the event
+// itself. Two edits through the form layer, then the saved file holds both
+// fields with the answers the scripts gave.
+TEST(ReaderObjectTable, AnAnswerIsReadInsideItsEvent) {
+  const std::string kRefused = "removeField: nothing is removed while a field event";
+  const struct {
+    const char* name;
+    const char* validate;
+    const char* calculate;
+    const char* fields;  // the saved file's fields and values
+    bool logged;         // the refusal reaches the log uncaught
+  } rows[] = {
+      {"a getter on the answer removes its own field", "",
+       "var D = this, n = event.target.name; "
+       "RIZIVA.result = { get ret_val() { D.removeField(n); return 'late'; } };",
+       "t1=8,t2=null", true},
+      {"a getter that catches the refusal still answers", "",
+       "var D = this, n = event.target.name; RIZIVA.result = { get ret_val() { "
+       "try { D.removeField(n); } catch (e) {} return 'late'; } };",
+       "t1=8,t2=late", false},
+      {"toString removes the field being edited", "",
+       "var D = this; RIZIVA.result = { ret_val: { toString: function () { "
+       "try { D.removeField('t1'); } catch (e) {} return 'late'; } } };",
+       "t1=8,t2=late", false},
+      {"valueOf of a number-like answer removes the other field", "",
+       "var D = this; RIZIVA.result = { ret_val: { toString: undefined, valueOf: function () { "
+       "try { D.removeField('t1'); } catch (e) {} return 42; } } };",
+       "t1=8,t2=42", false},
+      {"a validate answer's getter removes its field",
+       "var D = this; RIZIVA.result = { get ret_val() { D.removeField('t1'); return true; } };", "",
+       "t1=8,t2=null", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string form = AnsweringForm(row.validate, row.calculate);
+    const std::string dir = vxtest::ScratchDir();
+    const std::string saved = dir + "/saved.pdf";
+    std::string out, errors;
+    int status =
+        vxtest::RunCommand(std::string(VX_VXFORM) + " " + Sh(form) + " set t1 7 set t1 8 save " +
+                               Sh(saved) + " >" + Sh(dir + "/out") + " 2>" + Sh(dir + "/err"),
+                           &out);
+    vxtest::ReadFile(dir + "/err", &errors);
+    vxtest::ReadFile(dir + "/out", &out);
+    EXPECT_EQ(0, status) << errors.substr(0, 6000);
+    EXPECT_TRUE(Sanitized(errors)) << errors.substr(0, 6000);
+    if (row.logged)
+      EXPECT_NE(std::string::npos, (out + errors).find(kRefused)) << out << errors.substr(0, 3000);
+    std::string fields;
+    vxtest::RunCommand("qpdf --json=1 --json-key=acroform " + Sh(saved) +
+                           " | jq -r '[.acroform.fields[] | .fullname + \"=\" + "
+                           "(.value | tostring)] | join(\",\")'",
+                       &fields);
+    while (!fields.empty() && fields.back() == '\n') fields.pop_back();
+    EXPECT_EQ(row.fields, fields);
+  }
+}
+
 class ClosedDocuments : public FormScripts {};
 
 // A Document object of another document, and a Field got through it, kept

@@ -781,6 +781,21 @@ TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
        L"while (true) { try { for (;;) {} } catch (e) {} finally { continue; } }", 1},
       // The job that started a runaway nested job ran past its limit too.
       {"nested", RUN, L"nested(); RIZIVA.result.ret_val = 'not reached';", 2},
+      // The answer is read inside the job, under its limit: a getter or a
+      // toString that runs on (here for seconds, far past the limit) is
+      // stopped like the script.
+      {"a getter on the answer", CALCULATE,
+       L"Object.defineProperty(RIZIVA.result, 'ret_val', { get: function () { "
+       L"var end = Date.now() + 5000; while (Date.now() < end) {} return 'late'; } });",
+       1},
+      {"the answer's toString", CALCULATE,
+       L"RIZIVA.result.ret_val = { toString: function () { "
+       L"var end = Date.now() + 5000; while (Date.now() < end) {} return 'late'; } };",
+       1},
+      {"a validate answer's getter", VALIDATE,
+       L"Object.defineProperty(RIZIVA.result, 'ret_val', { get: function () { "
+       L"var end = Date.now() + 5000; while (Date.now() < end) {} return true; } });",
+       1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
