@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <vector>
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
@@ -19,7 +20,9 @@
 #include "framework/base/rf_setting.h"
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_document_host.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
@@ -104,6 +107,9 @@ bool PendingTyping(CRF_Document* doc, vx_wstring* text) {
 // The text typed into the focused field stands in the field's value (and
 // appearance) while a copy is written, and leaves it again afterwards:
 // leaving the field still commits it with its scripts, as it would have.
+// The field's open editor never learns of it: the widgets' ages go back
+// too, as a newer value or appearance would make the editor start again
+// from the field's value and drop what it shows.
 class typing_in_copy {
  public:
   explicit typing_in_copy(CRF_Document* doc) {
@@ -116,6 +122,11 @@ class typing_in_copy {
     m_bWasModified = doc->IsModified();
     m_bWasUserModified = doc->m_bUserModified;
     m_pDoc = doc;
+    CRF_InterForm* form = m_pWidget->GetInterForm();
+    for (int i = 0; form && i < field->CountControls(); i++) {
+      CRF_Widget* widget = form->GetWidget(field->GetControl(i));
+      if (widget) m_Ages.push_back({widget, widget->m_nAppearanceAge, widget->m_nValueAge});
+    }
     m_bIn = handler->KeepPendingInput(annot) != 0;
   }
   ~typing_in_copy() {
@@ -123,6 +134,10 @@ class typing_in_copy {
     if (pdf_form_field* field = m_pWidget->GetFormField()) {
       field->SetFieldValue(m_Value, 0, 0);
       m_pWidget->ResetFieldAppearances();
+    }
+    for (const ages& kept : m_Ages) {
+      kept.widget->m_nAppearanceAge = kept.appearance;
+      kept.widget->m_nValueAge = kept.value;
     }
     // Nothing but the typing marked the document: it is as before (the
     // title still marks the typing).
@@ -135,12 +150,49 @@ class typing_in_copy {
   typing_in_copy& operator=(const typing_in_copy&) = delete;
 
  private:
+  struct ages {
+    CRF_Widget* widget;
+    unsigned appearance, value;
+  };
   CRF_Document* m_pDoc = nullptr;
   CRF_Widget* m_pWidget = nullptr;
   vx_wstring m_Value;
+  std::vector<ages> m_Ages;
   bool m_bIn = false;
   int m_bWasModified = 0, m_bWasUserModified = 0;
 };
+
+// The pending typing of a server document, kept once it has stood for
+// `seconds`; `kept` is the typing kept last, `since` when typing it lacks
+// was first seen.
+void KeepServerTyping(CRF_Document* doc, int seconds, qint64 now, vx_wstring* kept, qint64* since) {
+  // Each committed change of a server document is an auto-save record of
+  // its own already; the typing in a field never left is not, until it is
+  // kept here as one (the page may have turned auto-save off).
+  vx_wstring typing;
+  IRF_DocumentHost* host = doc->GetReader();
+  if (!PendingTyping(doc, &typing) || !host || !host->IsAutoSaveOn()) {
+    kept->Empty();
+    *since = now;
+    return;
+  }
+  if (typing == *kept) {
+    *since = now;
+    return;
+  }
+  if (now - *since < seconds * 1000LL) return;
+  bool saved;
+  {
+    typing_in_copy held(doc);
+    saved = RF_KeepUnsavedChanges(doc, nullptr);
+  }
+  if (saved)
+    *kept = typing;
+  else
+    RF_Log(RF_LOG_READER, "the typing in %s could not be kept",
+           RF_VXWS2QString(doc->m_wsSourceURL.c_str()).toUtf8().constData());
+  *since = now;
+}
 
 }  // namespace
 
@@ -286,12 +338,14 @@ struct CRF_UnsavedKeeper::state {
     qint64 since;       // when a change the copy lacks was first seen
   };
   int seconds = 0;
+  bool localCopies = true;
   QTimer timer;
   std::map<quint64, kept> docs;  // by document serial
 };
 
-CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds) : m_pState(new state) {
+CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds, bool localCopies) : m_pState(new state) {
   m_pState->seconds = seconds;
+  m_pState->localCopies = localCopies;
   g_Keeper = this;
   if (seconds <= 0) return;
   m_pState->timer.setInterval(1000);
@@ -328,9 +382,10 @@ void CRF_UnsavedKeeper::Check() {
     CRF_Reader* reader = app->GetReader(i);
     for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
       CRF_Document* doc = reader->GetDocument(d);
-      // Server documents have their auto-save records; an attachment is
-      // kept with the document that holds it.
-      if (!doc || !doc->m_wsSourceURL.IsEmpty() || doc->GetParentDocument()) continue;
+      // An attachment is kept with the document that holds it.
+      if (!doc || doc->GetParentDocument()) continue;
+      const bool server = !doc->m_wsSourceURL.IsEmpty();
+      if (!server && !m_pState->localCopies) continue;
       const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
       auto it = m_pState->docs.find(doc->GetSerial());
       state::kept entry{source, QString(), 0, vx_wstring(), now};
@@ -339,6 +394,11 @@ void CRF_UnsavedKeeper::Check() {
       if (it != m_pState->docs.end() && it->second.source == source) {
         entry = it->second;
         m_pState->docs.erase(it);
+      }
+      if (server) {
+        KeepServerTyping(doc, m_pState->seconds, now, &entry.typing, &entry.since);
+        seen[doc->GetSerial()] = entry;
+        continue;
       }
       // Typing in a field never left and a stroke with the pen still down
       // are work too: what an end nothing sees would lose.
