@@ -64,7 +64,8 @@ GROUP is one of
             a large internal entity, then SIGTERM: the reader ends promptly,
             the kept copy holds the letter and the next start offers it
   leftovers the hidden temporary of a save that never finished goes at the
-            next open; a full disk is said to be full
+            next open, and so do halves of kept copies once the kept changes
+            are taken and saved; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
             script allocates without bound (one road per run): the reader
             lives (the script is refused or stopped, the window takes keys,
@@ -816,6 +817,62 @@ def group_external(vxview, sample, work):
     return failures
 
 
+def kept_halves(vxview, sample, folder):
+    """Halves of kept copies a kill left in the kept copies' folder go once
+    the kept changes are taken (Yes) and saved (Ctrl+S); another form's, and
+    one a running keep holds locked, stay."""
+    failures = []
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    local = os.path.join(folder, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(local)
+    local = os.path.realpath(local)
+    copy = "form-20260102090000000.pdf"
+    shutil.copy(sample, os.path.join(local, copy))
+    with open(os.path.join(local, copy + ".json"), "w") as f:
+        json.dump({"copy": copy, "source": os.path.realpath(form),
+                   "time": "2026-01-02T09:00:00.000Z"}, f)
+    half = open(sample, "rb").read()[:5000]
+    names = {"stale": ".form-20260102090500000.pdf.0123456789abcdef0123456789abcdef.tmp",
+             "other": ".other-20260102090500000.pdf.0123456789abcdef0123456789abcdef.tmp",
+             "held": ".form-20260102091000000.pdf.fedcba9876543210fedcba9876543210.tmp"}
+    for name in names.values():
+        with open(os.path.join(local, name), "wb") as f:
+            f.write(half)
+    import fcntl
+    holder = open(os.path.join(local, names["held"]), "rb")
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    write_interval(os.path.join(folder, "home"), 0)
+    with ManagedScreen(folder) as s:
+        s.start(full_window(vxview, form, 1))
+        try:
+            wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
+            s.x("key", "Return")
+            win = s.window_titled(r"^form\.pdf\*$")
+        except Failure:
+            holder.close()
+            return ["kept halves: the kept copy was not offered (titles %r)" %
+                    [s.title(w) for w in s.windows()]]
+        hold_focus(s, win)
+        count = saved_count(s)
+        press_to(s, win, "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        try:
+            wait_for("the half copy to go",
+                     lambda: not os.path.exists(os.path.join(local, names["stale"])), 20)
+        except Failure:
+            failures.append("kept halves: after Yes and Ctrl+S the half copy stays (%r)" %
+                            sorted(os.listdir(local)))
+        for what in ("other", "held"):
+            if not os.path.exists(os.path.join(local, names[what])):
+                failures.append("kept halves: the %s half was removed" % what)
+        quit_window(s, win)
+        s.exited()
+    holder.close()
+    return failures
+
+
 def group_leftovers(vxview, sample, work):
     """A save killed before its rename leaves its hidden temporary beside
     the form: the next open removes it (one another reader is writing, held
@@ -847,6 +904,7 @@ def group_leftovers(vxview, sample, work):
         quit_window(s, win)
         s.exited()
     holder.close()
+    failures += kept_halves(vxview, sample, os.path.join(work, "kept"))
     # A full disk: the form on a small file system with no room to save.
     full = os.path.join(work, "full")
     os.makedirs(full)

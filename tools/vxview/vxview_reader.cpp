@@ -170,6 +170,7 @@ class vxview_window : public VexoReader {
     for (const RF_KeptCopy& copy : m_Adopted) {
       QFile::remove(copy.note);
       QFile::remove(copy.copy);
+      RF_RemoveStaleKeptTemps(copy.source);
     }
     m_Adopted.clear();
   }

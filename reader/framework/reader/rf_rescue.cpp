@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_document_host.h"
+#include "framework/document/rf_file_stamp.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -216,6 +218,8 @@ bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where) {
   const QString path = dir + QLatin1Char('/') + base + QLatin1Char('-') +
                        now.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
   if (where) *where = path;
+  // Halves of copies a kill interrupted are of no use, and take room.
+  RF_RemoveStaleKeptTemps(source);
   if (!doc->SaveAutoSaveCopy(RF_QString2VXWS(path).c_str())) return false;
   // Without its note the copy is never offered back: it is not kept, and
   // it goes (a full disk is the usual cause; it needs the room).
@@ -231,6 +235,26 @@ QString RF_KeptCopiesFolder() {
   // Without the application there is no data folder to keep it in.
   if (RF_GetAppDataDir().isEmpty()) return QString();
   return RF_GetAutoSavePath() + QStringLiteral("/local");
+}
+
+int RF_RemoveStaleKeptTemps(const QString& source) {
+  const QString dir = RF_KeptCopiesFolder();
+  if (dir.isEmpty() || source.isEmpty()) return 0;
+  // A kept copy's name is the form's base name and a time stamp; a save
+  // of one killed before its rename leaves ".<copy>.<32 hex>.tmp".
+  const QString base = QRegularExpression::escape(QFileInfo(source).completeBaseName());
+  const QRegularExpression name(QStringLiteral("^\\.(") + base +
+                                QStringLiteral("-\\d{17}\\.pdf)\\.[0-9a-f]{32}\\.tmp$"));
+  QStringList copies;
+  const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& entry : names) {
+    const QRegularExpressionMatch match = name.match(entry);
+    if (match.hasMatch() && !copies.contains(match.captured(1))) copies.append(match.captured(1));
+  }
+  int removed = 0;
+  for (const QString& copy : copies)
+    removed += RF_RemoveStaleSaveTemps(dir + QLatin1Char('/') + copy);
+  return removed;
 }
 
 bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time) {
@@ -408,6 +432,7 @@ void CRF_UnsavedKeeper::Check() {
       const bool drawing = tool && tool->HasPending();
       if (!RF_HasUnsavedChanges(doc) && !typed && !drawing) {
         RemoveKeptCopy(entry.copy);
+        if (!entry.copy.isEmpty()) RF_RemoveStaleKeptTemps(source);
         continue;
       }
       const unsigned count = RF_DocumentChangeCount(doc);

@@ -55,6 +55,11 @@ int RF_RescueOpenDocuments(const char* cause);
 // a signal handler: a plain lock-free load).
 int RF_RescueRan();
 
+// Removes, from the kept copies' folder, the halves of copies of `source`
+// that a kill left unfinished (none another keep is writing); the number
+// removed.
+int RF_RemoveStaleKeptTemps(const QString& source);
+
 // Seconds between two keeps of a changed local document's unsaved state:
 // the setting "app.autosave.interval" of config.xml (0 turns them off, at
 // most 86400), 15 by default or for a value that is no whole number.
