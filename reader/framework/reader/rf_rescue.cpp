@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <list>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/base/rf_convert.h"
@@ -23,6 +26,7 @@
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_document_host.h"
 #include "framework/document/rf_file_stamp.h"
+#include "framework/document/rf_kept_snapshot.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -196,6 +200,12 @@ void KeepServerTyping(CRF_Document* doc, int seconds, qint64 now, vx_wstring* ke
   *since = now;
 }
 
+// Where a copy of `source` kept at `time` goes.
+QString KeptCopyPath(const QString& dir, const QString& source, const QDateTime& time) {
+  return dir + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QLatin1Char('-') +
+         time.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
+}
+
 }  // namespace
 
 bool RF_HasUnsavedChanges(CRF_Document* doc) {
@@ -213,10 +223,8 @@ bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where) {
   if (dir.isEmpty()) return false;
   QDir().mkpath(dir);
   const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
-  const QString base = QFileInfo(source).completeBaseName();
   const QDateTime now = QDateTime::currentDateTime();
-  const QString path = dir + QLatin1Char('/') + base + QLatin1Char('-') +
-                       now.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
+  const QString path = KeptCopyPath(dir, source, now);
   if (where) *where = path;
   // Halves of copies a kill interrupted are of no use, and take room.
   RF_RemoveStaleKeptTemps(source);
@@ -360,16 +368,90 @@ struct CRF_UnsavedKeeper::state {
     unsigned count;     // the document's change count the copy holds
     vx_wstring typing;  // the focused field's typing the copy holds
     qint64 since;       // when a change the copy lacks was first seen
+    bool writing;       // a copy is being written off the GUI thread
+  };
+  // A copy written off the GUI thread from a snapshot of its document, so
+  // that a large form never holds the window while it is kept.
+  struct job {
+    quint64 serial = 0;
+    QString source, path, previous;
+    QDateTime time;
+    RF_KeptSnapshot snapshot;
+    std::thread thread;
+    std::atomic<int> result{-1};  // -1 while writing, then 0 or 1
   };
   int seconds = 0;
   bool localCopies = true;
   QTimer timer;
+  QTimer poll;                   // looks for written copies while jobs run
   std::map<quint64, kept> docs;  // by document serial
+  std::list<std::unique_ptr<job>> jobs;
+
+  // Starts writing `doc`'s copy off the GUI thread; false when its file
+  // cannot serve (then the copy is written here and now).
+  bool Start(CRF_Document* doc, const QString& source, const QString& previous) {
+    const QString dir = RF_KeptCopiesFolder();
+    if (dir.isEmpty() || source.isEmpty() || !QDir().mkpath(dir)) return false;
+    std::unique_ptr<job> j(new job);
+    if (!doc->SnapshotKeptCopy(&j->snapshot)) return false;
+    j->serial = doc->GetSerial();
+    j->source = source;
+    j->time = QDateTime::currentDateTime();
+    j->path = KeptCopyPath(dir, source, j->time);
+    j->previous = previous;
+    RF_RemoveStaleKeptTemps(source);
+    job* raw = j.get();
+    raw->thread = std::thread([raw]() {
+      bool ok = RF_WriteKeptSnapshot(raw->snapshot, raw->path);
+      // Without its note the copy is never offered back: it goes.
+      if (ok && !RF_WriteKeptCopyNote(raw->path, raw->source, raw->time)) {
+        QFile::remove(raw->path);
+        ok = false;
+      }
+      // The newer copy holds all the one before held: one copy a document.
+      if (ok) RemoveKeptCopy(raw->previous);
+      raw->result.store(ok ? 1 : 0);
+    });
+    jobs.push_back(std::move(j));
+    if (!poll.isActive()) poll.start();
+    return true;
+  }
+
+  // The copies written since the last look take their documents' places
+  // (`wait`: every job, at the end).
+  void Finish(bool wait) {
+    for (auto it = jobs.begin(); it != jobs.end();) {
+      job& j = **it;
+      if (!wait && j.result.load() < 0) {
+        ++it;
+        continue;
+      }
+      j.thread.join();
+      auto doc = docs.find(j.serial);
+      const bool mine = doc != docs.end() && doc->second.source == j.source && doc->second.writing;
+      if (j.result.load() == 1 && mine) {
+        doc->second.copy = j.path;
+      } else if (j.result.load() == 1) {
+        // Saved or closed meanwhile: the copy holds nothing to offer.
+        RemoveKeptCopy(j.path);
+      } else {
+        RF_Log(RF_LOG_READER, "unsaved changes of %s could not be kept in %s",
+               j.source.toUtf8().constData(), j.path.toUtf8().constData());
+        // Kept again at the next look.
+        if (mine) doc->second.count = 0;
+      }
+      if (mine) doc->second.writing = false;
+      it = jobs.erase(it);
+    }
+    if (jobs.empty()) poll.stop();
+  }
 };
 
 CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds, bool localCopies) : m_pState(new state) {
   m_pState->seconds = seconds;
   m_pState->localCopies = localCopies;
+  m_pState->poll.setInterval(50);
+  QObject::connect(&m_pState->poll, &QTimer::timeout, [this]() { m_pState->Finish(false); });
   g_Keeper = this;
   if (seconds <= 0) return;
   m_pState->timer.setInterval(1000);
@@ -380,6 +462,7 @@ CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds, bool localCopies) : m_pState(n
 CRF_UnsavedKeeper::~CRF_UnsavedKeeper() {
   // A normal end: every document was saved or closed with the person's
   // answer, and what is kept would offer work they already decided on.
+  m_pState->Finish(true);
   for (auto& entry : m_pState->docs) RemoveKeptCopy(entry.second.copy);
   if (g_Keeper == this) g_Keeper = nullptr;
   delete m_pState;
@@ -401,6 +484,7 @@ void CRF_UnsavedKeeper::Check() {
   CRF_App* app = CRF_App::Get();
   if (!app || m_pState->seconds <= 0) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  m_pState->Finish(false);
   std::map<quint64, state::kept> seen;
   for (int i = 0; i < app->CountReaders(); ++i) {
     CRF_Reader* reader = app->GetReader(i);
@@ -412,7 +496,7 @@ void CRF_UnsavedKeeper::Check() {
       if (!server && !m_pState->localCopies) continue;
       const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
       auto it = m_pState->docs.find(doc->GetSerial());
-      state::kept entry{source, QString(), 0, vx_wstring(), now};
+      state::kept entry{source, QString(), 0, vx_wstring(), now, false};
       // The document may stand for another file by now (a signed copy
       // moved to the user's).
       if (it != m_pState->docs.end() && it->second.source == source) {
@@ -436,19 +520,27 @@ void CRF_UnsavedKeeper::Check() {
         continue;
       }
       const unsigned count = RF_DocumentChangeCount(doc);
-      if (!entry.copy.isEmpty() && entry.count == count && entry.typing == typing && !drawing) {
+      if (entry.writing) {
+        // The copy being written is looked at once it is there.
+      } else if (!entry.copy.isEmpty() && entry.count == count && entry.typing == typing &&
+                 !drawing) {
         entry.since = now;
       } else if (now - entry.since >= m_pState->seconds * 1000LL) {
         QString where;
         // The tool's strokes become their annotation, as a save makes them;
         // a stroke being drawn goes on after it.
         if (drawing) tool->KeepPending();
-        bool kept;
+        bool kept = false;
         {
           typing_in_copy held(doc);
-          kept = RF_KeepUnsavedChanges(doc, &where);
+          entry.writing = m_pState->Start(doc, source, entry.copy);
+          if (!entry.writing) kept = RF_KeepUnsavedChanges(doc, &where);
         }
-        if (kept) {
+        if (entry.writing) {
+          // Taking the snapshot may itself mark the document.
+          entry.count = RF_DocumentChangeCount(doc);
+          entry.typing = typing;
+        } else if (kept) {
           RemoveKeptCopy(entry.copy);
           entry.copy = where;
           // Writing the copy may itself mark the document.
