@@ -33,6 +33,14 @@ from vxview_client_test import (Failure, Screen, center, field_values, focused_w
 from vxview_person_test import bare_window, saved_count, tab_to, update_objects
 
 
+def into_field(s, rects, name):
+    """A click into the field, its text selected for the keys that follow."""
+    s.x("mousemove", *center(rects[name][1]))
+    s.x("click", 1)
+    s.stdout_line("fieldSetFocus " + name)
+    s.x("key", "ctrl+a")
+
+
 def refusal_box(s, win, what, failures):
     """The message box the refusal opens, answered with Return; False when
     none opened."""
@@ -56,10 +64,7 @@ def group_decimal(vxview, sample, work):
     with Screen(work) as s:
         s.start(bare_window(vxview, form, 2))
         win = s.window_titled(r"page 2/3")
-        s.x("mousemove", *center(rects["visit.weight"][1]))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus visit.weight")
-        s.x("key", "ctrl+a")
+        into_field(s, rects, "visit.weight")
         s.x("type", "--delay", "80", "80")
         time.sleep(0.3)
         s.x("type", ",")
@@ -108,10 +113,7 @@ def group_comma(vxview, sample, work):
         win = s.window_titled(r"page 2/3")
         for what, typed, correction, want in cases:
             want = want or field_values(form).get("visit.weight")
-            s.x("mousemove", *center(rects["visit.weight"][1]))
-            s.x("click", 1)
-            s.stdout_line("fieldSetFocus visit.weight")
-            s.x("key", "ctrl+a")
+            into_field(s, rects, "visit.weight")
             if correction is None:
                 s.x("type", "--delay", "40", typed)
                 s.x("key", "Tab")
@@ -159,17 +161,11 @@ def group_pastecut(vxview, sample, work):
         s.start(bare_window(vxview, form, 1))
         win = s.window_titled(r"page 1/3")
         # The text to paste, copied from another field of the form.
-        s.x("mousemove", *center(rects["demographics.history"][1]))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus demographics.history")
-        s.x("key", "ctrl+a")
+        into_field(s, rects, "demographics.history")
         s.x("type", pasted)
         s.x("key", "ctrl+a")
         s.x("key", "ctrl+c")
-        s.x("mousemove", *center(rects["demographics.subject_id"][1]))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus demographics.subject_id")
-        s.x("key", "ctrl+a")
+        into_field(s, rects, "demographics.subject_id")
         s.x("key", "ctrl+v")
         refusal_box(s, win, "the paste cut to 11", failures)
         s.x("key", "Tab")

@@ -817,6 +817,14 @@ def group_external(vxview, sample, work):
     return failures
 
 
+def take_kept(s):
+    """Yes (Return) to the start's question about kept changes: the window
+    that shows form.pdf with them unsaved."""
+    wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
+    s.x("key", "Return")
+    return s.window_titled(r"^form\.pdf\*$")
+
+
 def kept_halves(vxview, sample, folder):
     """Halves of kept copies a kill left in the kept copies' folder go once
     the kept changes are taken (Yes) and saved (Ctrl+S); another form's, and
@@ -847,9 +855,7 @@ def kept_halves(vxview, sample, folder):
     with ManagedScreen(folder) as s:
         s.start(full_window(vxview, form, 1))
         try:
-            wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
-            s.x("key", "Return")
-            win = s.window_titled(r"^form\.pdf\*$")
+            win = take_kept(s)
         except Failure:
             holder.close()
             return ["kept halves: the kept copy was not offered (titles %r)" %
@@ -1993,9 +1999,7 @@ def group_entityrecords(vxview, sample, work):
         with ManagedScreen(folder) as s:
             s.start(full_window(vxview, form, 3))
             try:
-                wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
-                s.x("key", "Return")
-                win = s.window_titled(r"^form\.pdf\*$")
+                win = take_kept(s)
             except Failure:
                 failures.append("%s: the next start offered nothing (titles %r)" %
                                 (what, [s.title(w) for w in s.windows()]))

@@ -10,22 +10,8 @@
 
 #include <vector>
 
+#include "framework/base/rf_file.h"
 #include "framework/document/rf_file_stamp.h"
-
-namespace {
-
-bool WriteAll(int fd, const char* data, qint64 size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, (size_t)size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-}  // namespace
 
 RF_KeptSnapshot::~RF_KeptSnapshot() {
   if (fd >= 0) ::close(fd);
@@ -50,10 +36,10 @@ bool RF_WriteKeptSnapshot(const RF_KeptSnapshot& snapshot, const QString& path) 
     const ssize_t n = ::pread(snapshot.fd, chunk.data(), want, (off_t)at);
     if (n < 0 && errno == EINTR) continue;
     // A file shorter than it was is not the one the update follows.
-    ok = n > 0 && WriteAll(out, chunk.data(), n);
+    ok = n > 0 && RF_WriteAll(out, chunk.data(), n);
     at += n > 0 ? n : 0;
   }
-  ok = ok && WriteAll(out, snapshot.update.constData(), snapshot.update.size());
+  ok = ok && RF_WriteAll(out, snapshot.update.constData(), snapshot.update.size());
   // Flushed before the rename: a crash never leaves a copy of half.
   ok = ok && ::fsync(out) == 0;
   ok = ok && ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
