@@ -24,6 +24,7 @@
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_end_signals.h"
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_rescue.h"
 #include "framework/reader/rf_singleton_app.h"
 #include "framework/reader/rf_websocket_server.h"
 #include "lumivo_ports.h"
@@ -119,7 +120,13 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   // A logout or a closed terminal keeps the unsaved changes of open
   // documents first, as a crash does; the next start offers them back.
   RF_InstallEndSignalHandlers();
+  // For an end no handler sees (kill -9, a power cut), the typing in a
+  // field never left is kept as it goes too; committed changes are kept as
+  // they are made. The client never offers local copies back, so it keeps
+  // none.
+  std::unique_ptr<CRF_UnsavedKeeper> keeper(new CRF_UnsavedKeeper(RF_KeepInterval(), false));
   int result = app->exec();
+  keeper.reset();
 
   bool clearCache = lumivo->IsDisableCache();
   QString browserFolder = RF_GetAppBrowserCachePath();

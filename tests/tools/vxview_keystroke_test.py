@@ -12,15 +12,33 @@ GROUP is one of
             save 80.5. A commit the field refuses ("80,5" pasted, a date
             that is no date under its picture) says why too, and the file
             keeps the old value.
+  comma     a comma typed into the weight among other keys, at a person's
+            pace: the box saying why comes once the typing stops, or as the
+            field is left, never taking the keys after the comma; the field
+            keeps what was typed before it, and what is saved is never a
+            number the person did not type ("1,500" never 1.0, "80,5"
+            never 80.0).
+  pastecut  20 characters pasted into a field of at most 11: the field
+            keeps the first 11 and says so once the typing stops; Tab and
+            Ctrl+S save the 11.
 """
+import json
 import os
 import shutil
 import sys
 import time
 
 from vxview_client_test import (Failure, Screen, center, field_values, focused_window,
-                                new_window, run_main, wait_for, widget_rects)
-from vxview_person_test import bare_window, saved_count, tab_to
+                                new_window, run, run_main, wait_for, widget_rects)
+from vxview_person_test import bare_window, saved_count, tab_to, update_objects
+
+
+def into_field(s, rects, name):
+    """A click into the field, its text selected for the keys that follow."""
+    s.x("mousemove", *center(rects[name][1]))
+    s.x("click", 1)
+    s.stdout_line("fieldSetFocus " + name)
+    s.x("key", "ctrl+a")
 
 
 def refusal_box(s, win, what, failures):
@@ -46,10 +64,7 @@ def group_decimal(vxview, sample, work):
     with Screen(work) as s:
         s.start(bare_window(vxview, form, 2))
         win = s.window_titled(r"page 2/3")
-        s.x("mousemove", *center(rects["visit.weight"][1]))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus visit.weight")
-        s.x("key", "ctrl+a")
+        into_field(s, rects, "visit.weight")
         s.x("type", "--delay", "80", "80")
         time.sleep(0.3)
         s.x("type", ",")
@@ -82,8 +97,91 @@ def group_decimal(vxview, sample, work):
     return failures
 
 
+def group_comma(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    # (what, typed, how the field is left after the box, the weight saved,
+    # None for the one before): the box after the typing stopped, then the
+    # person's correction; or the field left at once, the box then, and
+    # the weight as it was.
+    cases = [("1,500 then a pause", "1,500", ".5", "1.5"),
+             ("80,5 then Tab", "80,5", None, None)]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 2))
+        win = s.window_titled(r"page 2/3")
+        for what, typed, correction, want in cases:
+            want = want or field_values(form).get("visit.weight")
+            into_field(s, rects, "visit.weight")
+            if correction is None:
+                s.x("type", "--delay", "40", typed)
+                s.x("key", "Tab")
+            else:
+                # A key at a time, the screen looked at after each: no box
+                # while the person types.
+                for key in typed:
+                    s.x("type", key)
+                    if len(s.windows()) != 1:
+                        failures.append("%s: a box opened while typing, after %r" % (what, key))
+                        return failures
+            if not refusal_box(s, win, what, failures):
+                return failures
+            if correction is not None:
+                s.x("type", "--delay", "40", correction)
+                s.x("key", "Tab")
+            # Nothing more asks (a key the box had taken would leave it
+            # open, or open another).
+            time.sleep(1.5)
+            if len(s.windows()) != 1:
+                failures.append("%s: %d windows after the box" % (what, len(s.windows())))
+                return failures
+            count = saved_count(s)
+            s.x("key", "ctrl+s")
+            wait_for("the save", lambda: saved_count(s) > count)
+            got = field_values(form).get("visit.weight")
+            if got != want:
+                failures.append("%s: the weight holds %r, expected %r" % (what, got, want))
+    return failures
+
+
+def group_pastecut(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    doc = json.loads(run(["qpdf", "--json", "--json-key=acroform", "--json-key=qpdf",
+                          sample]).stdout)
+    ref = [f["object"] for f in doc["acroform"]["fields"]
+           if f["fullname"] == "demographics.subject_id"][0]
+    field = dict(doc["qpdf"][1]["obj:" + ref]["value"])
+    field["/MaxLen"] = 11
+    update_objects(sample, form, {ref: field})
+    rects = widget_rects(form)
+    pasted = "ABCDEFGHIJKLMNOPQRST"
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 1))
+        win = s.window_titled(r"page 1/3")
+        # The text to paste, copied from another field of the form.
+        into_field(s, rects, "demographics.history")
+        s.x("type", pasted)
+        s.x("key", "ctrl+a")
+        s.x("key", "ctrl+c")
+        into_field(s, rects, "demographics.subject_id")
+        s.x("key", "ctrl+v")
+        refusal_box(s, win, "the paste cut to 11", failures)
+        s.x("key", "Tab")
+        count = saved_count(s)
+        s.x("key", "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+    got = field_values(form).get("demographics.subject_id")
+    if got != pasted[:11]:
+        failures.append("the cut paste saved %r, expected %r" % (got, pasted[:11]))
+    return failures
+
+
 def main():
-    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "import"), {"decimal": group_decimal})
+    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "import"),
+                    {"decimal": group_decimal, "comma": group_comma,
+                     "pastecut": group_pastecut})
 
 
 if __name__ == "__main__":

@@ -48,6 +48,10 @@ GROUP is one of
   typingkept typing in a field never left: the title marks it, the copy kept
             as the reader goes holds it (kill -9), a copy kept on a signal
             draws it (pdftotext)
+  keepleave typing kept by the periodic copy, more typed, then the field left
+            by a click outside the fields, on the next field or on the same
+            one, by Tab, or Ctrl+S: the field keeps what it shows, the title
+            its "*", a copy stays kept, Ctrl+S saves it, closing asks
   keptown   Yes to the kept changes gives the person's own form with them
             unsaved: Ctrl+S saves into it, the copy goes; No on closing
             refuses them
@@ -60,7 +64,8 @@ GROUP is one of
             a large internal entity, then SIGTERM: the reader ends promptly,
             the kept copy holds the letter and the next start offers it
   leftovers the hidden temporary of a save that never finished goes at the
-            next open; a full disk is said to be full
+            next open, and so do halves of kept copies once the kept changes
+            are taken and saved; a full disk is said to be full
   focusalloc a value typed into one field, Tab, and the next field's focus
             script allocates without bound (one road per run): the reader
             lives (the script is refused or stopped, the window takes keys,
@@ -426,6 +431,119 @@ def group_typingkept(vxview, sample, work):
     return failures
 
 
+def click_in(s, win, rect):
+    """A click on the middle of a page rectangle, placed from the window's
+    corner: a window manager's frame moves the window on the screen."""
+    s.x("mousemove", "--window", win, *center(rect))
+    s.x("click", 1)
+
+
+def group_keepleave(vxview, sample, work):
+    """A periodic keep takes the typing of a field never left without
+    touching the field: typed on after it, the field left by a click (on
+    the page outside the fields, on the next field, on the same field), by
+    Tab or by Ctrl+S commits what it shows, as without a keep. Until saved,
+    the title keeps its "*" and a kept copy holds the typing; Ctrl+S saves
+    it, and closing asks first."""
+    failures = []
+    outside = [60, 300, 80, 320]
+    # (road, field, lines typed before the keep, typed after it, how the
+    # field is left: a rectangle clicked or a key)
+    cases = [("click outside", "demographics.subject_id", ["KEEP-A"], "-B", outside),
+             ("click next field", "demographics.subject_id", ["KEEP-A"], "-B", "demographics.site"),
+             ("click same field", "demographics.subject_id", ["KEEP-A"], "-B",
+              "demographics.subject_id"),
+             ("Tab", "demographics.subject_id", ["KEEP-A"], "-B", "Tab"),
+             ("Ctrl+S", "demographics.subject_id", ["KEEP-A"], "-B", "ctrl+s"),
+             ("multi-line click outside", "demographics.history", ["Kept one", "kept two"], " more",
+              outside)]
+    for what, field, lines, more, leave in cases:
+        folder = os.path.join(work, what.replace(" ", "-").replace("+", ""))
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(sample, form)
+        rects = widget_rects(form)
+        local = local_folder(folder)
+        write_interval(os.path.join(folder, "home"), 2)
+        want = lines[:-1] + [lines[-1] + more]
+        with ManagedScreen(folder) as s:
+            s.start(bare_window(vxview, form, 1))
+            win = s.window_titled(r"page 1/3")
+            hold_focus(s, win)
+            click_in(s, win, rects[field][1])
+            s.stdout_line("fieldSetFocus " + field)
+            s.x("key", "ctrl+a")
+            s.x("type", lines[0])
+            for line in lines[1:]:
+                s.x("key", "Return")
+                s.x("type", line)
+
+            def holds(expected):
+                copies = kept_copies(local)
+                values = copies and while_kept(field_values, os.path.join(local, copies[-1]))
+                return bool(values) and same_lines(values.get(field), expected)
+            try:
+                wait_for("a kept copy with the typing", lambda: holds(lines), 60)
+            except Failure:
+                failures.append("%s: no copy kept the typing (copies %r)" %
+                                (what, kept_copies(local)))
+                quit_window(s, win)
+                continue
+            s.x("type", "--", more)
+            if isinstance(leave, list) or leave in rects:
+                click_in(s, win, leave if isinstance(leave, list) else rects[leave][1])
+            else:
+                count = saved_count(s)
+                s.x("key", leave)
+                if leave == "ctrl+s":
+                    wait_for("the save", lambda: saved_count(s) > count)
+            if leave != "ctrl+s":
+                # Two keeps' time: the field, the title and the copy stay.
+                time.sleep(5)
+                if not s.title(win).endswith("*"):
+                    failures.append("%s: the title %r lost its \"*\"" % (what, s.title(win)))
+                try:
+                    wait_for("a kept copy with what the field shows", lambda: holds(want), 30)
+                except Failure:
+                    failures.append("%s: no kept copy holds %r (copies %r)" %
+                                    (what, want, kept_copies(local)))
+                count = saved_count(s)
+                s.x("key", "ctrl+s")
+                wait_for("the save", lambda: saved_count(s) > count)
+            said = open(s.err_path).read()
+            if "no changes to save" in said:
+                failures.append("%s: Ctrl+S said there were no changes to save" % what)
+            got = field_values(form).get(field)
+            if not same_lines(got, want):
+                failures.append("%s: saved %r, expected %r" % (what, got, want))
+            # Typed on and left the same way once more: closing asks, Save
+            # writes it.
+            click_in(s, win, rects[field][1])
+            s.x("key", "ctrl+End")
+            s.x("type", "!")
+            want[-1] += "!"
+            try:
+                wait_for("a kept copy with the typing", lambda: holds(want), 60)
+            except Failure:
+                failures.append("%s: the typing after the save was not kept" % what)
+            click_in(s, win, outside)
+            try:
+                dialog = ask_to_close(s, win, "ctrl+q", "%s: the closing question" % what)
+            except Failure as e:
+                failures.append(str(e))
+                continue
+            wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+            s.x("key", "Return")
+            s.exited()
+        got = field_values(form).get(field)
+        if not same_lines(got, want):
+            failures.append("%s: closed with Save, the form holds %r, expected %r" %
+                            (what, got, want))
+        if run(["qpdf", "--check", form], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the saved file" % what)
+    return failures
+
+
 def group_keptown(vxview, sample, work):
     """Yes to the kept changes gives the person their own form: its name in
     the title with "*", Ctrl+S saves into the form (qpdf reads the value)
@@ -699,6 +817,68 @@ def group_external(vxview, sample, work):
     return failures
 
 
+def take_kept(s):
+    """Yes (Return) to the start's question about kept changes: the window
+    that shows form.pdf with them unsaved."""
+    wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
+    s.x("key", "Return")
+    return s.window_titled(r"^form\.pdf\*$")
+
+
+def kept_halves(vxview, sample, folder):
+    """Halves of kept copies a kill left in the kept copies' folder go once
+    the kept changes are taken (Yes) and saved (Ctrl+S); another form's, and
+    one a running keep holds locked, stay."""
+    failures = []
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    local = os.path.join(folder, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(local)
+    local = os.path.realpath(local)
+    copy = "form-20260102090000000.pdf"
+    shutil.copy(sample, os.path.join(local, copy))
+    with open(os.path.join(local, copy + ".json"), "w") as f:
+        json.dump({"copy": copy, "source": os.path.realpath(form),
+                   "time": "2026-01-02T09:00:00.000Z"}, f)
+    half = open(sample, "rb").read()[:5000]
+    names = {"stale": ".form-20260102090500000.pdf.0123456789abcdef0123456789abcdef.tmp",
+             "other": ".other-20260102090500000.pdf.0123456789abcdef0123456789abcdef.tmp",
+             "held": ".form-20260102091000000.pdf.fedcba9876543210fedcba9876543210.tmp"}
+    for name in names.values():
+        with open(os.path.join(local, name), "wb") as f:
+            f.write(half)
+    import fcntl
+    holder = open(os.path.join(local, names["held"]), "rb")
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    write_interval(os.path.join(folder, "home"), 0)
+    with ManagedScreen(folder) as s:
+        s.start(full_window(vxview, form, 1))
+        try:
+            win = take_kept(s)
+        except Failure:
+            holder.close()
+            return ["kept halves: the kept copy was not offered (titles %r)" %
+                    [s.title(w) for w in s.windows()]]
+        hold_focus(s, win)
+        count = saved_count(s)
+        press_to(s, win, "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        try:
+            wait_for("the half copy to go",
+                     lambda: not os.path.exists(os.path.join(local, names["stale"])), 20)
+        except Failure:
+            failures.append("kept halves: after Yes and Ctrl+S the half copy stays (%r)" %
+                            sorted(os.listdir(local)))
+        for what in ("other", "held"):
+            if not os.path.exists(os.path.join(local, names[what])):
+                failures.append("kept halves: the %s half was removed" % what)
+        quit_window(s, win)
+        s.exited()
+    holder.close()
+    return failures
+
+
 def group_leftovers(vxview, sample, work):
     """A save killed before its rename leaves its hidden temporary beside
     the form: the next open removes it (one another reader is writing, held
@@ -730,6 +910,7 @@ def group_leftovers(vxview, sample, work):
         quit_window(s, win)
         s.exited()
     holder.close()
+    failures += kept_halves(vxview, sample, os.path.join(work, "kept"))
     # A full disk: the form on a small file system with no room to save.
     full = os.path.join(work, "full")
     os.makedirs(full)
@@ -1818,9 +1999,7 @@ def group_entityrecords(vxview, sample, work):
         with ManagedScreen(folder) as s:
             s.start(full_window(vxview, form, 3))
             try:
-                wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(s))
-                s.x("key", "Return")
-                win = s.window_titled(r"^form\.pdf\*$")
+                win = take_kept(s)
             except Failure:
                 failures.append("%s: the next start offered nothing (titles %r)" %
                                 (what, [s.title(w) for w in s.windows()]))
@@ -2252,7 +2431,8 @@ def main():
                      "signed": group_signed, "keptfaults": group_keptfaults,
                      "reopen": group_reopen, "appearances": group_appearances,
                      "aborted": group_aborted, "focusalloc": group_focusalloc,
-                     "typingkept": group_typingkept, "keptown": group_keptown,
+                     "typingkept": group_typingkept, "keepleave": group_keepleave,
+                     "keptown": group_keptown,
                      "inkkept": group_inkkept, "external": group_external,
                      "leftovers": group_leftovers, "undosave": group_undosave,
                      "entityrecords": group_entityrecords})

@@ -171,6 +171,7 @@ class vxview_window : public VexoReader {
     for (const RF_KeptCopy& copy : m_Adopted) {
       QFile::remove(copy.note);
       QFile::remove(copy.copy);
+      RF_RemoveStaleKeptTemps(copy.source);
     }
     m_Adopted.clear();
   }
@@ -859,6 +860,25 @@ QString OfferKeptChanges(vxview_window& window, const QString& file, const std::
   }
 }
 
+// VXVIEW_STALLS set: each gap of 8 ms or more between two turns of the
+// event loop (a 1 ms timer that cannot fire while the loop is held) is said
+// on stderr with the monotonic clock's milliseconds at its end, for the
+// keep benchmark (bench/keep_stall.py).
+void WatchStalls(QObject* owner) {
+  if (!getenv("VXVIEW_STALLS")) return;
+  static QElapsedTimer clock;
+  clock.start();
+  QTimer* timer = new QTimer(owner);
+  QObject::connect(timer, &QTimer::timeout, []() {
+    const qint64 gap = clock.nsecsElapsed();
+    clock.restart();
+    if (gap >= 8000000)
+      fprintf(stderr, "vxview: event-loop stall %.1f ms at %lld\n", gap / 1e6,
+              (long long)clock.msecsSinceReference());
+  });
+  timer->start(1);
+}
+
 bool HasDisplay() {
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -1084,6 +1104,7 @@ int main(int argc, char** argv) {
       RF_InstallEndSignalHandlers();
       std::unique_ptr<CRF_UnsavedKeeper> keeper;
       if (!quit && bench == 0) keeper.reset(new CRF_UnsavedKeeper(RF_KeepInterval()));
+      WatchStalls(&app);
       result = app.exec();
       keeper.reset();
       // A normal end: the taken changes were saved, or refused on closing.

@@ -1,6 +1,8 @@
 #include "framework/base/rf_file.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <unistd.h>
 #include <wchar.h>
 
 #include <json/reader.h>
@@ -308,4 +310,15 @@ CRF_SubStreamReader* RF_CreateSubStreamReader(vxi_stream_reader* base, unsigned 
   int baseSize = base->GetSize();
   int window = size < static_cast<unsigned long>(baseSize) ? static_cast<int>(size) : baseSize;
   return new CRF_SubStreamReader(base, window);
+}
+
+bool RF_WriteAll(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
 }

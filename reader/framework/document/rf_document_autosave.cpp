@@ -1,5 +1,9 @@
 // Local auto-save copies of a document from the server and the import of
 // records from a JSON file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,8 +19,13 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_kept_snapshot.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_source_file.h"
 #include "framework/storage/rf_autosave.h"
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -162,4 +171,57 @@ bool CRF_Document::ClearAutoSaveRecords(const wchar_t* fileURL) {
   file_params params;
   if (!fileURL || !ParamsOfURL(RF_VXWS2QString(fileURL), params)) return false;
   return RF_ClearAutoSaveRecordsByFiledID(params.fileId);
+}
+
+bool CRF_Document::SnapshotKeptCopy(RF_KeptSnapshot* snapshot) {
+  if (!snapshot || !m_pPDFDoc || !m_pParser || !m_bIncrementalSave) return false;
+  vxi_stream_reader* source = m_pParser->GetFileAccess();
+  const QString path = RF_VXWS2QString(GetFilePath().c_str());
+  if (!source || path.isEmpty()) return false;
+  int fd = -1;
+  RF_FileStamp stamp;
+  // The private copy, once whole, holds the bytes read whatever another
+  // program has done to the file since: the copy follows it. Nothing but
+  // this process writes it, so its own stamp is what the writer checks.
+  CRF_SourceFile* own = GetSourceFile();
+  if (own && own->HasCopy() && own->GetFileDescriptor() >= 0) {
+    fd = ::fcntl(own->GetFileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) stamp = RF_ReadFileStampOf(fd);
+    if (fd >= 0 && (!stamp.valid || stamp.size != (qint64)source->GetSize())) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    // Else the very file the document reads, as it was noted: its inode
+    // and size here (its time and last bytes are read by the writer, off
+    // this thread). A copy it was opened from, a file replaced or written
+    // over since: the copy is written whole, the usual way, or refused.
+    if (!m_DiskStamp.valid || m_DiskStamp.size != (qint64)source->GetSize()) return false;
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (quint64)st.st_dev != m_DiskStamp.device ||
+        (quint64)st.st_ino != m_DiskStamp.inode || (qint64)st.st_size != m_DiskStamp.size) {
+      ::close(fd);
+      return false;
+    }
+    stamp = m_DiskStamp;
+  }
+  int added = 0;
+  WriteModifyData(1, nullptr, nullptr, &added);
+  // The trailing auto-save version stays in the document, as with
+  // SaveAutoSaveCopy: the next save rewrites it.
+  vx_memory_streamwriter out;
+  pdf_creator creator(m_pPDFDoc);
+  if (!creator.Create(&out, PDFCREATE_INCREMENTAL | PDFCREATE_NO_ORIGINAL)) {
+    ::close(fd);
+    return false;
+  }
+  snapshot->update = QByteArray(reinterpret_cast<const char*>(out.GetBuffer()), (int)out.GetSize());
+  if (snapshot->fd >= 0) ::close(snapshot->fd);
+  snapshot->fd = fd;
+  snapshot->length = stamp.size;
+  snapshot->stamp = stamp;
+  return true;
 }

@@ -22,15 +22,18 @@ QString TempPrefix(const QFileInfo& target) {
 }  // namespace
 
 RF_FileStamp RF_ReadFileStamp(const QString& path) {
-  RF_FileStamp stamp;
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return stamp;
+  if (fd < 0) return RF_FileStamp();
+  const RF_FileStamp stamp = RF_ReadFileStampOf(fd);
+  ::close(fd);
+  return stamp;
+}
+
+RF_FileStamp RF_ReadFileStampOf(int fd) {
+  RF_FileStamp stamp;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return stamp;
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
   const qint64 length = st.st_size < kRF_StampTail ? st.st_size : kRF_StampTail;
   QByteArray tail((int)length, '\0');
   qint64 done = 0;
@@ -41,7 +44,6 @@ RF_FileStamp RF_ReadFileStamp(const QString& path) {
     if (n <= 0) break;
     done += n;
   }
-  ::close(fd);
   if (done != length) return stamp;
   stamp.valid = true;
   stamp.size = st.st_size;

@@ -20,6 +20,8 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 
+#include "framework/base/rf_file.h"
+
 bool RF_NetIsHeaderSafe(const QString& text) {
   for (QChar ch : text) {
     if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) return false;
@@ -285,21 +287,6 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
   return true;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* data, qint64 size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, static_cast<size_t>(size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-}  // namespace
-
 QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
                                    const std::function<bool(qint64, char*, int)>& read,
                                    QByteArray& contentType, bool& readFailed) {
@@ -312,7 +299,7 @@ QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
   QByteArray boundary = RF_NetNewBoundary(QByteArray());
   QByteArray head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
   QByteArray tail = "\r\n--" + boundary + "--\r\n";
-  bool ok = WriteAll(fd, head.constData(), head.size());
+  bool ok = RF_WriteAll(fd, head.constData(), head.size());
   // Read through one small buffer; the end of the last chunk stays in front
   // of the next one so that a boundary across two chunks is found too.
   const int kChunk = 1 << 20;
@@ -332,13 +319,13 @@ QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
       ok = false;
       break;
     }
-    ok = WriteAll(fd, buffer.constData() + kept, n);
+    ok = RF_WriteAll(fd, buffer.constData() + kept, n);
     at += n;
     const int keep = qMin(kept + n, keepMax);
     memmove(buffer.data(), buffer.constData() + kept + n - keep, static_cast<size_t>(keep));
     kept = keep;
   }
-  ok = ok && WriteAll(fd, tail.constData(), tail.size()) && lseek(fd, 0, SEEK_SET) == 0;
+  ok = ok && RF_WriteAll(fd, tail.constData(), tail.size()) && lseek(fd, 0, SEEK_SET) == 0;
   QFile* file = nullptr;
   if (ok) {
     file = new QFile;

@@ -8,6 +8,7 @@
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_dialogs.h"
+#include "framework/reader/rf_key_refusal.h"
 #include "framework/reader/rf_modules.h"
 #include "framework/reader/rf_stand_ins.h"
 #include "framework/reader/rf_system_handler.h"
@@ -62,6 +63,8 @@ CRF_Reader::CRF_Reader()
 }
 
 CRF_Reader::~CRF_Reader() {
+  // A word waiting for the end of the typing has no window to show in.
+  RF_ForgetKeyMessage(this);
   VX_ASSERT(m_DocumentArray.GetSize() == 0);
   m_DocumentArray.RemoveAll();
   UnloadAllModules();

@@ -8,12 +8,17 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <list>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
@@ -21,8 +26,11 @@
 #include "framework/base/rf_setting.h"
 #include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_document_host.h"
 #include "framework/document/rf_file_stamp.h"
+#include "framework/document/rf_kept_snapshot.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
@@ -109,6 +117,9 @@ bool PendingTyping(CRF_Document* doc, vx_wstring* text) {
 // The text typed into the focused field stands in the field's value (and
 // appearance) while a copy is written, and leaves it again afterwards:
 // leaving the field still commits it with its scripts, as it would have.
+// The field's open editor never learns of it: the widgets' ages go back
+// too, as a newer value or appearance would make the editor start again
+// from the field's value and drop what it shows.
 class typing_in_copy {
  public:
   explicit typing_in_copy(CRF_Document* doc) {
@@ -121,6 +132,11 @@ class typing_in_copy {
     m_bWasModified = doc->IsModified();
     m_bWasUserModified = doc->m_bUserModified;
     m_pDoc = doc;
+    CRF_InterForm* form = m_pWidget->GetInterForm();
+    for (int i = 0; form && i < field->CountControls(); i++) {
+      CRF_Widget* widget = form->GetWidget(field->GetControl(i));
+      if (widget) m_Ages.push_back({widget, widget->m_nAppearanceAge, widget->m_nValueAge});
+    }
     m_bIn = handler->KeepPendingInput(annot) != 0;
   }
   ~typing_in_copy() {
@@ -128,6 +144,10 @@ class typing_in_copy {
     if (pdf_form_field* field = m_pWidget->GetFormField()) {
       field->SetFieldValue(m_Value, 0, 0);
       m_pWidget->ResetFieldAppearances();
+    }
+    for (const ages& kept : m_Ages) {
+      kept.widget->m_nAppearanceAge = kept.appearance;
+      kept.widget->m_nValueAge = kept.value;
     }
     // Nothing but the typing marked the document: it is as before (the
     // title still marks the typing).
@@ -140,12 +160,55 @@ class typing_in_copy {
   typing_in_copy& operator=(const typing_in_copy&) = delete;
 
  private:
+  struct ages {
+    CRF_Widget* widget;
+    unsigned appearance, value;
+  };
   CRF_Document* m_pDoc = nullptr;
   CRF_Widget* m_pWidget = nullptr;
   vx_wstring m_Value;
+  std::vector<ages> m_Ages;
   bool m_bIn = false;
   int m_bWasModified = 0, m_bWasUserModified = 0;
 };
+
+// The pending typing of a server document, kept once it has stood for
+// `seconds`; `kept` is the typing kept last, `since` when typing it lacks
+// was first seen.
+void KeepServerTyping(CRF_Document* doc, int seconds, qint64 now, vx_wstring* kept, qint64* since) {
+  // Each committed change of a server document is an auto-save record of
+  // its own already; the typing in a field never left is not, until it is
+  // kept here as one (the page may have turned auto-save off).
+  vx_wstring typing;
+  IRF_DocumentHost* host = doc->GetReader();
+  if (!PendingTyping(doc, &typing) || !host || !host->IsAutoSaveOn()) {
+    kept->Empty();
+    *since = now;
+    return;
+  }
+  if (typing == *kept) {
+    *since = now;
+    return;
+  }
+  if (now - *since < seconds * 1000LL) return;
+  bool saved;
+  {
+    typing_in_copy held(doc);
+    saved = RF_KeepUnsavedChanges(doc, nullptr);
+  }
+  if (saved)
+    *kept = typing;
+  else
+    RF_Log(RF_LOG_READER, "the typing in %s could not be kept",
+           RF_VXWS2QString(doc->m_wsSourceURL.c_str()).toUtf8().constData());
+  *since = now;
+}
+
+// Where a copy of `source` kept at `time` goes.
+QString KeptCopyPath(const QString& dir, const QString& source, const QDateTime& time) {
+  return dir + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QLatin1Char('-') +
+         time.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
+}
 
 }  // namespace
 
@@ -164,11 +227,11 @@ bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where) {
   if (dir.isEmpty()) return false;
   QDir().mkpath(dir);
   const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
-  const QString base = QFileInfo(source).completeBaseName();
   const QDateTime now = QDateTime::currentDateTime();
-  const QString path = dir + QLatin1Char('/') + base + QLatin1Char('-') +
-                       now.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
+  const QString path = KeptCopyPath(dir, source, now);
   if (where) *where = path;
+  // Halves of copies a kill interrupted are of no use, and take room.
+  RF_RemoveStaleKeptTemps(source);
   if (!doc->SaveAutoSaveCopy(RF_QString2VXWS(path).c_str())) return false;
   // Without its note the copy is never offered back: it is not kept, and
   // it goes (a full disk is the usual cause; it needs the room).
@@ -186,6 +249,26 @@ QString RF_KeptCopiesFolder() {
   // Without the application there is no data folder to keep it in.
   if (RF_GetAppDataDir().isEmpty()) return QString();
   return RF_GetAutoSavePath() + QStringLiteral("/local");
+}
+
+int RF_RemoveStaleKeptTemps(const QString& source) {
+  const QString dir = RF_KeptCopiesFolder();
+  if (dir.isEmpty() || source.isEmpty()) return 0;
+  // A kept copy's name is the form's base name and a time stamp; a save
+  // of one killed before its rename leaves ".<copy>.<32 hex>.tmp".
+  const QString base = QRegularExpression::escape(QFileInfo(source).completeBaseName());
+  const QRegularExpression name(QStringLiteral("^\\.(") + base +
+                                QStringLiteral("-\\d{17}\\.pdf)\\.[0-9a-f]{32}\\.tmp$"));
+  QStringList copies;
+  const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& entry : names) {
+    const QRegularExpressionMatch match = name.match(entry);
+    if (match.hasMatch() && !copies.contains(match.captured(1))) copies.append(match.captured(1));
+  }
+  int removed = 0;
+  for (const QString& copy : copies)
+    removed += RF_RemoveStaleSaveTemps(dir + QLatin1Char('/') + copy);
+  return removed;
 }
 
 bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time,
@@ -318,14 +401,96 @@ struct CRF_UnsavedKeeper::state {
     unsigned count;     // the document's change count the copy holds
     vx_wstring typing;  // the focused field's typing the copy holds
     qint64 since;       // when a change the copy lacks was first seen
+    bool writing;       // a copy is being written off the GUI thread
+  };
+  // A copy written off the GUI thread from a snapshot of its document, so
+  // that a large form never holds the window while it is kept.
+  struct job {
+    quint64 serial = 0;
+    QString source, path, previous;
+    QDateTime time;
+    quint64 device = 0, inode = 0;  // the file as the document read it
+    RF_KeptSnapshot snapshot;
+    std::thread thread;
+    std::atomic<int> result{-1};  // -1 while writing, then 0 or 1
   };
   int seconds = 0;
+  bool localCopies = true;
   QTimer timer;
+  QTimer poll;                   // looks for written copies while jobs run
   std::map<quint64, kept> docs;  // by document serial
+  std::list<std::unique_ptr<job>> jobs;
+
+  // Starts writing `doc`'s copy off the GUI thread; false when its file
+  // cannot serve (then the copy is written here and now).
+  bool Start(CRF_Document* doc, const QString& source, const QString& previous) {
+    const QString dir = RF_KeptCopiesFolder();
+    if (dir.isEmpty() || source.isEmpty() || !QDir().mkpath(dir)) return false;
+    std::unique_ptr<job> j(new job);
+    if (!doc->SnapshotKeptCopy(&j->snapshot)) return false;
+    j->serial = doc->GetSerial();
+    j->source = source;
+    j->time = QDateTime::currentDateTime();
+    j->path = KeptCopyPath(dir, source, j->time);
+    j->previous = previous;
+    const RF_FileStamp& stamp = doc->GetDiskStamp();
+    if (stamp.valid) {
+      j->device = stamp.device;
+      j->inode = stamp.inode;
+    }
+    RF_RemoveStaleKeptTemps(source);
+    job* raw = j.get();
+    raw->thread = std::thread([raw]() {
+      bool ok = RF_WriteKeptSnapshot(raw->snapshot, raw->path);
+      // Without its note the copy is never offered back: it goes.
+      if (ok && !RF_WriteKeptCopyNote(raw->path, raw->source, raw->time, raw->device, raw->inode)) {
+        QFile::remove(raw->path);
+        ok = false;
+      }
+      // The newer copy holds all the one before held: one copy a document.
+      if (ok) RemoveKeptCopy(raw->previous);
+      raw->result.store(ok ? 1 : 0);
+    });
+    jobs.push_back(std::move(j));
+    if (!poll.isActive()) poll.start();
+    return true;
+  }
+
+  // The copies written since the last look take their documents' places
+  // (`wait`: every job, at the end).
+  void Finish(bool wait) {
+    for (auto it = jobs.begin(); it != jobs.end();) {
+      job& j = **it;
+      if (!wait && j.result.load() < 0) {
+        ++it;
+        continue;
+      }
+      j.thread.join();
+      auto doc = docs.find(j.serial);
+      const bool mine = doc != docs.end() && doc->second.source == j.source && doc->second.writing;
+      if (j.result.load() == 1 && mine) {
+        doc->second.copy = j.path;
+      } else if (j.result.load() == 1) {
+        // Saved or closed meanwhile: the copy holds nothing to offer.
+        RemoveKeptCopy(j.path);
+      } else {
+        RF_Log(RF_LOG_READER, "unsaved changes of %s could not be kept in %s",
+               j.source.toUtf8().constData(), j.path.toUtf8().constData());
+        // Kept again at the next look.
+        if (mine) doc->second.count = 0;
+      }
+      if (mine) doc->second.writing = false;
+      it = jobs.erase(it);
+    }
+    if (jobs.empty()) poll.stop();
+  }
 };
 
-CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds) : m_pState(new state) {
+CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds, bool localCopies) : m_pState(new state) {
   m_pState->seconds = seconds;
+  m_pState->localCopies = localCopies;
+  m_pState->poll.setInterval(50);
+  QObject::connect(&m_pState->poll, &QTimer::timeout, [this]() { m_pState->Finish(false); });
   g_Keeper = this;
   if (seconds <= 0) return;
   m_pState->timer.setInterval(1000);
@@ -336,6 +501,7 @@ CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds) : m_pState(new state) {
 CRF_UnsavedKeeper::~CRF_UnsavedKeeper() {
   // A normal end: every document was saved or closed with the person's
   // answer, and what is kept would offer work they already decided on.
+  m_pState->Finish(true);
   for (auto& entry : m_pState->docs) RemoveKeptCopy(entry.second.copy);
   if (g_Keeper == this) g_Keeper = nullptr;
   delete m_pState;
@@ -357,22 +523,29 @@ void CRF_UnsavedKeeper::Check() {
   CRF_App* app = CRF_App::Get();
   if (!app || m_pState->seconds <= 0) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  m_pState->Finish(false);
   std::map<quint64, state::kept> seen;
   for (int i = 0; i < app->CountReaders(); ++i) {
     CRF_Reader* reader = app->GetReader(i);
     for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
       CRF_Document* doc = reader->GetDocument(d);
-      // Server documents have their auto-save records; an attachment is
-      // kept with the document that holds it.
-      if (!doc || !doc->m_wsSourceURL.IsEmpty() || doc->GetParentDocument()) continue;
+      // An attachment is kept with the document that holds it.
+      if (!doc || doc->GetParentDocument()) continue;
+      const bool server = !doc->m_wsSourceURL.IsEmpty();
+      if (!server && !m_pState->localCopies) continue;
       const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
       auto it = m_pState->docs.find(doc->GetSerial());
-      state::kept entry{source, QString(), 0, vx_wstring(), now};
+      state::kept entry{source, QString(), 0, vx_wstring(), now, false};
       // The document may stand for another file by now (a signed copy
       // moved to the user's).
       if (it != m_pState->docs.end() && it->second.source == source) {
         entry = it->second;
         m_pState->docs.erase(it);
+      }
+      if (server) {
+        KeepServerTyping(doc, m_pState->seconds, now, &entry.typing, &entry.since);
+        seen[doc->GetSerial()] = entry;
+        continue;
       }
       // Typing in a field never left and a stroke with the pen still down
       // are work too: what an end nothing sees would lose.
@@ -382,22 +555,31 @@ void CRF_UnsavedKeeper::Check() {
       const bool drawing = tool && tool->HasPending();
       if (!RF_HasUnsavedChanges(doc) && !typed && !drawing) {
         RemoveKeptCopy(entry.copy);
+        if (!entry.copy.isEmpty()) RF_RemoveStaleKeptTemps(source);
         continue;
       }
       const unsigned count = RF_DocumentChangeCount(doc);
-      if (!entry.copy.isEmpty() && entry.count == count && entry.typing == typing && !drawing) {
+      if (entry.writing) {
+        // The copy being written is looked at once it is there.
+      } else if (!entry.copy.isEmpty() && entry.count == count && entry.typing == typing &&
+                 !drawing) {
         entry.since = now;
       } else if (now - entry.since >= m_pState->seconds * 1000LL) {
         QString where;
         // The tool's strokes become their annotation, as a save makes them;
         // a stroke being drawn goes on after it.
         if (drawing) tool->KeepPending();
-        bool kept;
+        bool kept = false;
         {
           typing_in_copy held(doc);
-          kept = RF_KeepUnsavedChanges(doc, &where);
+          entry.writing = m_pState->Start(doc, source, entry.copy);
+          if (!entry.writing) kept = RF_KeepUnsavedChanges(doc, &where);
         }
-        if (kept) {
+        if (entry.writing) {
+          // Taking the snapshot may itself mark the document.
+          entry.count = RF_DocumentChangeCount(doc);
+          entry.typing = typing;
+        } else if (kept) {
           RemoveKeptCopy(entry.copy);
           entry.copy = where;
           // Writing the copy may itself mark the document.

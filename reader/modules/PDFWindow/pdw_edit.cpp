@@ -310,7 +310,13 @@ void CPDW_Edit::PasteText() {
   }
   if (!text.IsEmpty()) {
     Clear();
+    const int before = m_pEdit->GetText().GetLength();
     InsertText(text.c_str());
+    // A field with a length limit takes what fits: the person is told the
+    // rest is not there.
+    const int kept = m_pEdit->GetText().GetLength() - before;
+    if (kept < text.GetLength() && m_pFillerNotify)
+      m_pFillerNotify->OnTextCut(GetAttachedData(), kept < 0 ? 0 : kept, text.GetLength());
   }
   if (m_pFillerNotify) {
     int exit = 0;

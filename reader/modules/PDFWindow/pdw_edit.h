@@ -54,6 +54,9 @@ class IPDW_Filler_Notify {
                                  vx_wstring& change, const vx_wstring& change_ex, int sel_start,
                                  int sel_end, int key_down, int& rc, int& exit) = 0;
   virtual void OnAfterKeyStroke(int edit_or_list, void* data, int& exit) = 0;
+  // A paste the field's length limit cut: `kept` of its `given` characters
+  // went in.
+  virtual void OnTextCut(void* data, int kept, int given) {}
   virtual void OnPopupPreOpen(void* data, unsigned flags, int& exit) = 0;
   virtual void OnPopupPostOpen(void* data, unsigned flags, int& exit) = 0;
 

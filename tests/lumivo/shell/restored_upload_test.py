@@ -4,7 +4,8 @@ is closed, end to end under a virtual display: the page (a
 python3-websockets client on the local channel) gives the file's
 parameters and opens the form from the stand-in server with OpenURL2; the
 person Tabs into a field and types, never leaving it; SIGTERM keeps the
-typing. The next start opens the same URL: the
+typing, and so does the periodic keep when the person stays in the field
+past its interval (15 s) before kill -9. The next start opens the same URL: the
 kept copy comes back as a changed document (the page reads isModified
 true), and the window manager's close (WM_DELETE_WINDOW to the client's
 window) uploads it to the save URL; qpdf reads the value in what the
@@ -106,7 +107,7 @@ def uploads(site):
     return got
 
 
-async def first_start(lumivo, home, site):
+async def first_start(lumivo, home, site, sig, stay):
     client = start_client(lumivo, home, site, True)
     try:
         ch, _ = await open_form(client, site)
@@ -132,12 +133,13 @@ async def first_start(lumivo, home, site):
         if not focused:
             return None
         subprocess.run(xdo + ["key", "ctrl+a", "type", VALUE])
-        await asyncio.sleep(1)
+        await asyncio.sleep(stay)
         await ch.ws.close()
-        client.proc.send_signal(signal.SIGTERM)
+        client.proc.send_signal(sig)
         code = client.wait(60)
-        check(code == -signal.SIGTERM, "the client ended by the signal (status %s)" % code)
-        check("keeping the unsaved changes" in client.log_text(), "the change is kept")
+        check(code == -sig, "the client ended by the signal (status %s)" % code)
+        if sig != signal.SIGKILL:
+            check("keeping the unsaved changes" in client.log_text(), "the change is kept")
         return focused
     finally:
         client.kill()
@@ -193,11 +195,15 @@ def main(lumivo, js, form, out):
                      extra_routes={"/crf.pdf": {"body_file": form,
                                                 "headers": {"Content-Type": "application/pdf"}},
                                    "/save": {"json": {"status": "success"}}})
-    home = os.path.join(out, "home")
+    # (road, how the first start ends, seconds the person stays in the field)
+    roads = [("sigterm", signal.SIGTERM, 1), ("kill", signal.SIGKILL, 20)]
     try:
-        field = asyncio.run(first_start(lumivo, home, site))
-        if field:
-            asyncio.run(second_start(lumivo, home, site, field, out))
+        for road, sig, stay in roads:
+            print("road: %s" % road, flush=True)
+            home = os.path.join(out, road, "home")
+            field = asyncio.run(first_start(lumivo, home, site, sig, stay))
+            if field:
+                asyncio.run(second_start(lumivo, home, site, field, os.path.join(out, road)))
     finally:
         site.stop()
     print("%d failure(s)" % len(FAILS))

@@ -44,6 +44,9 @@ QByteArray RF_GetFileData(const QString& path);
 // temporary file and a rename, so a failed write keeps the old content.
 // True on success.
 bool RF_SetFileData(const QString& path, const QByteArray& data);
+// Writes all `size` bytes to the descriptor, going on after interrupted or
+// short writes; false on an error.
+bool RF_WriteAll(int fd, const char* data, qint64 size);
 // Lower-case hex MD5; a null string for empty data.
 QString RF_GetMd5(const QByteArray& data);
 

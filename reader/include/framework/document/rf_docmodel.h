@@ -46,6 +46,7 @@ class QPoint;
 class QRect;
 class QWidget;
 struct RF_Dest;
+struct RF_KeptSnapshot;
 struct tag_RectPointInfo;
 class vxi_xml2_node;
 class pdf_dictionary;
@@ -1037,6 +1038,11 @@ class CRF_Document : public CRF_Undo {
   // Writes the document with its records as an auto-save version to a
   // copy at `path`; the records stay for the next save. True on success.
   bool SaveAutoSaveCopy(const wchar_t* path);
+  // The same copy in two parts (rf_kept_snapshot.h): what needs the
+  // document, taken now, for RF_WriteKeptSnapshot to write anywhere. False,
+  // nothing taken, when the file on disk is not the very one the document
+  // reads (SaveAutoSaveCopy writes the copy then).
+  bool SnapshotKeptCopy(RF_KeptSnapshot* snapshot);
   // Saves the document, as Save does, into another file, which it is
   // from then on (a save elsewhere). False changes nothing.
   bool SaveToNewFile(const wchar_t* path, int notify);

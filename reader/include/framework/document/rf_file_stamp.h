@@ -31,6 +31,8 @@ enum RF_DiskState {
 
 // The stamp of `path` now; not valid when it cannot be read.
 RF_FileStamp RF_ReadFileStamp(const QString& path);
+// The same of an open file (the descriptor stays open).
+RF_FileStamp RF_ReadFileStampOf(int fd);
 // How `path` stands against what was noted.
 int RF_CompareFileStamp(const RF_FileStamp& noted, const QString& path);
 // True when the very file noted (its device and inode) now holds other

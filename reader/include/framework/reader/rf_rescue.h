@@ -62,6 +62,11 @@ int RF_RescueOpenDocuments(const char* cause);
 // a signal handler: a plain lock-free load).
 int RF_RescueRan();
 
+// Removes, from the kept copies' folder, the halves of copies of `source`
+// that a kill left unfinished (none another keep is writing); the number
+// removed.
+int RF_RemoveStaleKeptTemps(const QString& source);
+
 // Seconds between two keeps of a changed local document's unsaved state:
 // the setting "app.autosave.interval" of config.xml (0 turns them off, at
 // most 86400), 15 by default or for a value that is no whole number.
@@ -71,15 +76,18 @@ int RF_KeepInterval();
 // the folder and with the notes of RF_KeepUnsavedChanges, so that an end
 // no handler sees (kill -9, a power cut) loses at most that interval of
 // committed work. Documents from the server are kept by their own
-// auto-save records. Each document has at most one such copy at a time:
+// auto-save records, one for each committed change; the keeper adds one
+// for the typing in a field never left. Each local document has at most one such copy at a time:
 // a newer one replaces it, and it goes once the document has no unsaved
 // changes (saved, or closed with the person's answer) and when the keeper
 // goes with a normal end. One keeper per process, made on the GUI thread
 // after the application object.
 class CRF_UnsavedKeeper {
  public:
-  // `seconds` 0 keeps nothing.
-  explicit CRF_UnsavedKeeper(int seconds);
+  // `seconds` 0 keeps nothing; without `localCopies` only documents from
+  // the server are looked at (a program that never offers local copies
+  // back).
+  explicit CRF_UnsavedKeeper(int seconds, bool localCopies = true);
   ~CRF_UnsavedKeeper();
   CRF_UnsavedKeeper(const CRF_UnsavedKeeper&) = delete;
   CRF_UnsavedKeeper& operator=(const CRF_UnsavedKeeper&) = delete;

@@ -12,6 +12,7 @@
 #include "PFF_UndoItems.h"
 #include "framework/base/rf_convert.h"
 #include "framework/form/rf_widget.h"
+#include "framework/reader/rf_key_refusal.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/reader/rf_system_handler.h"
 #include "pdf/pdf_default_appearance.h"
@@ -451,6 +452,10 @@ int CPFF_FormField::KeepPendingInput() {
 }
 
 int CPFF_FormField::CommitData(CRF_PageView* view, unsigned flags) {
+  // The word a refused key waits with is said as the field is left. When
+  // keys after it were dropped, the text the field kept is not what the
+  // person typed: it is not saved, the field keeps its value.
+  if (RF_TellKeyMessage() == RF_KEYMSG_DROPPED) SetText(m_pWidget->GetWidgetValue().c_str());
   if (!IsDataChanged(view)) return 1;
   CPFF_FormFiller* filler = CPFF_Module::GetFormFiller(m_pApp);
   VX_ASSERT(filler != nullptr);

@@ -4,10 +4,13 @@
 #include "PFF_Fillers.h"
 
 #include "PFF_FormField.h"
+#include "framework/base/rf_convert.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_dialog_bases.h"
+#include "framework/reader/rf_key_refusal.h"
+#include "framework/reader/rf_reader.h"
 #include "vx/vx_system.h"
 
 namespace {
@@ -322,6 +325,9 @@ int CPFF_FormFiller::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) {
   const quint64 serial = doc ? doc->GetSerial() : 0;
   CPFF_FormField* filler = GetFormFiller(annot);
   if (!doc || doc->GetFocusAnnot() != annot || !filler) return 0;
+  // Still typing: a waiting word waits on (a key that takes text away
+  // may mend what was refused).
+  RF_HoldKey(0);
   const int result = filler->OnKeyDown(annot, key, flags);
   if (CRF_Document::FromSerial(serial)) NoteTyping(this, doc);
   return result;
@@ -333,6 +339,11 @@ int CPFF_FormFiller::OnChar(CRF_Annot* annot, unsigned ch, unsigned flags) {
   if (!doc || doc->GetFocusAnnot() != annot) return 0;
   // Tab moves between fields; it never reaches the edit.
   if (ch == 0x1000001) return 1;
+  // After a refused key the keys that follow are refused too, until the
+  // person has been told why: the field keeps what was typed before it,
+  // never another number made of the rest.
+  const bool adds = ch >= 0x20 && ch != 0x7F && ch < 0x1000000 && !RF_IsControlKeyPressed(flags);
+  if (RF_HoldKey(adds) != 0) return 1;
   CPFF_FormField* filler = GetFormFiller(annot);
   const int result = filler ? filler->OnChar(annot, ch, flags) : 0;
   if (CRF_Document::FromSerial(serial)) NoteTyping(this, doc);
@@ -418,6 +429,7 @@ void CPFF_FormFiller::OnBeforeKeyStroke(int editOrList, void* privateData, int k
     if (!IsValidAnnot(m_pApp, doc, nullptr, view, widget)) exit = 1;
     return;
   }
+  if (!record.m_bRC) RF_NoteKeyRefused();
   if (!IsValidAnnot(m_pApp, doc, nullptr, view, widget)) {
     exit = 1;
     return;
@@ -442,6 +454,20 @@ void CPFF_FormFiller::OnAfterKeyStroke(int editOrList, void* privateData, int& e
   PFF_PrivateData* data = static_cast<PFF_PrivateData*>(privateData);
   VX_ASSERT(data && data->pWidget);
   if (CPFF_FormField* filler = GetFormFiller(data->pWidget)) filler->OnKeyStroke(exit);
+}
+
+void CPFF_FormFiller::OnTextCut(void* privateData, int kept, int given) {
+  PFF_PrivateData* data = static_cast<PFF_PrivateData*>(privateData);
+  VX_ASSERT(data && data->pWidget);
+  CRF_Document* doc = data->pWidget->GetDocument();
+  CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
+  const QString text = QObject::tr(
+                           "This field takes %1 characters at most: %2 of the %3 pasted "
+                           "were kept.")
+                           .arg(data->pWidget->GetMaxLen())
+                           .arg(kept)
+                           .arg(given);
+  RF_DeferKeyMessage(reader, RF_QString2VXWS(text));
 }
 
 void CPFF_FormFiller::OnPopupPreOpen(void* privateData, unsigned, int&) {

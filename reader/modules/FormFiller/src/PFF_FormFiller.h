@@ -70,6 +70,7 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
                          vx_wstring& change, const vx_wstring& changeEx, int selStart, int selEnd,
                          int keyDown, int& rc, int& exit) override;
   void OnAfterKeyStroke(int editOrList, void* privateData, int& exit) override;
+  void OnTextCut(void* privateData, int kept, int given) override;
   void OnPopupPreOpen(void* privateData, unsigned flags, int& exit) override;
   void OnPopupPostOpen(void* privateData, unsigned flags, int& exit) override;
 

@@ -9,6 +9,7 @@
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/base/rf_convert.h"
+#include "framework/reader/rf_key_refusal.h"
 #include "framework/reader/rf_reader.h"
 #include "vx/vx_system.h"
 
@@ -114,6 +115,13 @@ void CJS_EmbedObj::Alert(CJS_Context* context, const wchar_t* message) {
   VX_ASSERT(context != nullptr);
   if (!context->IsAlertsEnabled()) return;
   CRF_Reader* reader = context->GetReaderApp();
+  // A keystroke's word waits until the person stops typing or leaves the
+  // field: a box now would take the keys that follow.
+  const CJS_EventHandler* event = context->GetEventHandler();
+  if (reader && event && event->EventType() == JET_FIELD_KEYSTROKE && !event->WillCommit()) {
+    RF_DeferKeyMessage(reader, vx_wstring(message ? message : L""));
+    return;
+  }
   // The text goes to the reader's box only, never to the log: it may hold
   // clinical values.
   if (reader) reader->JS_AppAlert(message, nullptr, 0, 3);

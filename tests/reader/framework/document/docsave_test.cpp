@@ -22,6 +22,7 @@
 #include "docmodel_fixture.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_file_stamp.h"
+#include "framework/document/rf_kept_snapshot.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/document/rf_source_file.h"
 #include "pdf/pdf_document.h"
@@ -172,6 +173,70 @@ TEST(DocumentSaveRecords, TwoSavesKeepBothIncrementsAndVersions) {
   ASSERT_TRUE(all);
   EXPECT_EQ(3, all->GetCount());
   EXPECT_EQ(L"A & <B> \"C\"", all->GetModifyRecord(L"name")->m_wsNewVal);
+}
+
+// A kept copy taken as a snapshot on the document's thread and written
+// elsewhere holds what the usual copy holds; a file written over in place
+// between the two is refused with nothing left behind; one renamed over
+// the form is not read: the copy still follows the bytes the document
+// reads.
+TEST(DocumentSaveRecords, KeptSnapshotWrittenApart) {
+  VX_REQUIRE_TOOL("qpdf");
+  struct road {
+    const char* name;
+    // What another program does between the snapshot and the write.
+    std::function<void(const std::string& form)> meanwhile;
+    bool written;
+  } roads[] = {
+      {"untouched", [](const std::string&) {}, true},
+      {"renamed over",
+       [](const std::string& form) {
+         const std::string other = form + ".other";
+         vxtest::WriteFile(other, "not the form");
+         ASSERT_EQ(0, ::rename(other.c_str(), form.c_str()));
+       },
+       true},
+      {"appended in place",
+       [](const std::string& form) {
+         FILE* f = fopen(form.c_str(), "ab");
+         ASSERT_NE(f, nullptr);
+         fputs("% another program\n", f);
+         fclose(f);
+       },
+       true},
+      // The document's private copy of its file serves whatever another
+      // program does to the file in place.
+      {"truncated in place",
+       [](const std::string& form) { ASSERT_EQ(0, ::truncate(form.c_str(), 0)); }, true},
+  };
+  for (const road& r : roads) {
+    SCOPED_TRACE(r.name);
+    const std::string path = WriteInfoDoc(std::string("snapshot_") + r.name[0] + ".pdf");
+    const std::string copy = path + ".kept.pdf";
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"a", L"", L"snap");
+    RF_KeptSnapshot snapshot;
+    ASSERT_TRUE(d.doc->SnapshotKeptCopy(&snapshot));
+    EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount()) << "a snapshot keeps the records";
+    r.meanwhile(path);
+    EXPECT_EQ(r.written, RF_WriteKeptSnapshot(snapshot, QString::fromStdString(copy)));
+    const QFileInfo kept(QString::fromStdString(copy));
+    const QStringList left =
+        kept.dir().entryList({QStringLiteral(".") + kept.fileName() + QStringLiteral(".*.tmp")},
+                             QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    if (!r.written) {
+      EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(copy)));
+      continue;
+    }
+    EXPECT_EQ("", pdfopen::QpdfProblems(copy));
+    open_doc restored(copy);
+    ASSERT_NE(restored.doc, nullptr);
+    restored.doc->ImportAutoSaveModifiedData();
+    ASSERT_EQ(1, restored.doc->GetModifyRecords().GetCount());
+    EXPECT_EQ(L"snap", restored.doc->GetModifyRecords().GetModifyRecord(L"a")->m_wsNewVal);
+  }
 }
 
 TEST(DocumentSaveRecords, AutoSaveThenSaveLeavesOneVersion) {

@@ -38,6 +38,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_key_refusal.h"
 #include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
 #include "vx/vx_dib.h"
@@ -271,6 +272,8 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
     else
       f.doc->OnChar(k.key, 1, k.flags);
     EXPECT_EQ(U8(f.Edit("num")->GetText()), k.shows) << "after key " << k.key;
+    // The person stops after each key: a refused key's word is said then.
+    RF_TellKeyMessage();
   }
   // The field's keystroke script judges each key, and each it refused (the
   // second point, the letter, the pasted point) said why.
@@ -282,6 +285,27 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   EXPECT_FALSE(f.Filler("num")->IsValid());
   EXPECT_EQ(f.Edit("num"), nullptr);
   EXPECT_EQ(f.doc->GetFocusAnnot(), nullptr);
+
+  // Typed without a stop: the refused comma's word waits, the keys after it
+  // are dropped, and leaving says why once and keeps the old value (never
+  // the 8 before the comma, nor 85).
+  f.Click("num");
+  f.doc->OnChar('A', 1, kCtrl);
+  for (unsigned key : {'8', ',', '5'}) f.doc->OnChar(key, 1, 0);
+  EXPECT_EQ(U8(f.Edit("num")->GetText()), "8");
+  EXPECT_EQ(f.Events("alert"), refusedKeys);
+  EXPECT_TRUE(RF_KeyMessagePending());
+  f.Key(kReturn);
+  EXPECT_EQ(f.Events("alert"), refusedKeys + 1);
+  EXPECT_FALSE(RF_KeyMessagePending());
+  EXPECT_EQ(f.Value("num"), "1.5");
+  // The refused key typed last, the field left: what it shows is saved.
+  f.Click("num");
+  f.doc->OnChar('A', 1, kCtrl);
+  for (unsigned key : {'1', '.', '5', ','}) f.doc->OnChar(key, 1, 0);
+  f.Key(kReturn);
+  EXPECT_EQ(f.Events("alert"), refusedKeys + 2);
+  EXPECT_EQ(f.Value("num"), "1.5");
 
   // Return in a multi-line field breaks the line and commits nothing.
   f.Click("multi");
@@ -350,7 +374,7 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   f.doc->OnChar('A', 1, kCtrl);
   f.Type("50");
   f.Key(kReturn);
-  EXPECT_EQ(f.Events("alert") - refusedKeys, 1);
+  EXPECT_EQ(f.Events("alert") - refusedKeys, 3);
   EXPECT_EQ(f.Value("val"), "5");
   ASSERT_TRUE(f.Edit("val"));
   EXPECT_TRUE(f.Filler("val")->IsValid());

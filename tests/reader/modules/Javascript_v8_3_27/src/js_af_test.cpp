@@ -12,6 +12,7 @@
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
+#include "framework/reader/rf_key_refusal.h"
 #include "js_test_fixture.h"
 
 namespace {
@@ -56,6 +57,12 @@ class AFFunctions : public jstest::EvalTest {
                                  &value, row.willCommit, false, &rc);
     m_pAlerts->alerts.clear();
     EXPECT_EQ("undefined", Eval(row.call));
+    // A keystroke's word waits for the end of the typing (a box now would
+    // take the next keys); a commit's is said at once.
+    if (!row.willCommit) {
+      EXPECT_TRUE(m_pAlerts->alerts.empty());
+      RF_TellKeyMessage();
+    }
     EXPECT_EQ(row.rc, rc);
     EXPECT_EQ(row.after, jstest::U8(value));
     EXPECT_EQ(row.changed, jstest::U8(change));
