@@ -244,7 +244,9 @@ TEST(XmlBounds, HashedAttributesAnswerAsTheOrderedSearch) {
       const int i = find(ask, askName);
       ASSERT_EQ(i >= 0, map.Lookup(ask.c_str(), askName.c_str(), got) != 0)
           << ask << ":" << askName;
-      if (i >= 0) EXPECT_EQ(values[i], std::wstring(got.c_str()));
+      if (i >= 0) {
+        EXPECT_EQ(values[i], std::wstring(got.c_str()));
+      }
     }
     for (int i = 0; i < map.GetSize(); ++i) {
       EXPECT_EQ(names[i].first, std::string(map.GetAt(i).m_QSpaceName.c_str()));
