@@ -39,7 +39,28 @@ bool AskYesNo(QWidget* parent, const QString& title, const QString& text, const 
   return box.clickedButton() == go;
 }
 
+// Another file that is there is replaced only when the person says so.
+bool MayReplace(QWidget* parent, const QString& target) {
+  if (!QFileInfo::exists(target)) return true;
+  return AskYesNo(parent, QObject::tr("Replace the file?"),
+                  QObject::tr("%1 already exists. Saving there replaces what it holds with the "
+                              "form as you see it, your changes included.")
+                      .arg(QDir::toNativeSeparators(target)),
+                  QObject::tr("&Replace %1").arg(QFileInfo(target).fileName()));
+}
+
 }  // namespace
+
+bool RF_SaveInAnotherPlace(const QString& path, IRF_ChangedFileRoad* road, QWidget* parent) {
+  if (!road) return false;
+  for (;;) {
+    const QString target = road->AskSaveFileName(path);
+    if (target.isEmpty()) return false;
+    // The document's own file again is another try, nothing to replace.
+    if (OneName(target) != OneName(path) && !MayReplace(parent, target)) continue;
+    if (road->SaveTo(target)) return true;
+  }
+}
 
 int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRoad* road) {
   if (!road) return RF_CHANGED_KEPT;
@@ -66,12 +87,7 @@ int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRo
                           .arg(where),
                       QObject::tr("&Replace %1").arg(where)))
           continue;
-      } else if (QFileInfo::exists(target) &&
-                 !AskYesNo(parent, QObject::tr("Replace the file?"),
-                           QObject::tr("%1 already exists. Saving there replaces what it holds "
-                                       "with the form as you see it, your changes included.")
-                               .arg(QDir::toNativeSeparators(target)),
-                           QObject::tr("&Replace %1").arg(where))) {
+      } else if (!MayReplace(parent, target)) {
         continue;
       }
       if (road->SaveTo(target)) return RF_CHANGED_SAVED;

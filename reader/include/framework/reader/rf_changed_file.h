@@ -43,4 +43,11 @@ enum RF_ChangedFileOutcome {
 // and carries the answer out through `road`; the outcome.
 int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRoad* road);
 
+// A save of `path` that failed for another reason (its folder gone or
+// read-only, the file read-only, a full disk): the changes go into a file
+// the person picks through `road`, asked again until one is written or the
+// person cancels (false). A file that is there is replaced only after a
+// question.
+bool RF_SaveInAnotherPlace(const QString& path, IRF_ChangedFileRoad* road, QWidget* parent);
+
 #endif  // RF_CHANGED_FILE_H
