@@ -283,7 +283,7 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // reason told.
   bool SaveTemplateTo(CRF_Document* document, const QString& path);
   // Opens the file again as it is on disk once the save that asked is
-  // over; false (the changes stay) when it no longer opens.
+  // over.
   bool ReloadTemplate(CRF_Document* document);
 
  private slots:
@@ -316,9 +316,6 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // (RF_AnswerChangedFile), another failure of a local template offers
   // another place. True only when the changes were then saved elsewhere.
   bool AnswerRefusedSave(CRF_Document* document);
-  // Why the last save of the document (into `tried`, else its own file)
-  // wrote nothing, for the person and the page.
-  QString SaveFailure(CRF_Document* document, const QString& tried = QString()) const;
   // Starts the upload of the document to the URL; the upload's identity
   // (never 0) when it started, 0 when not.
   quint64 UploadDocument(CRF_Document* document, const QString& url);

@@ -16,7 +16,6 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
-#include "framework/document/rf_file_stamp.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
@@ -166,42 +165,10 @@ class designer_road : public IRF_ChangedFileRoad {
 
 }  // namespace
 
-QString TemplateConfig::SaveFailure(CRF_Document* doc, const QString& tried) const {
-  const QString path =
-      RF_SaveTarget(tried.isEmpty() ? RF_VXWS2QString(doc->GetFilePath().c_str()) : tried);
-  const QString name = QFileInfo(path).fileName();
-  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-  switch (doc->GetLastSaveError()) {
-    case CRF_Document::RF_SAVE_CHANGED_ON_DISK:
-      return tr("%1 was not saved: another program changed it on disk since it was opened, and "
-                "nothing was written over it.")
-          .arg(name);
-    case CRF_Document::RF_SAVE_DISK_FULL:
-      return tr("%1 was not saved: the disk holding it is full. The changes are still here.")
-          .arg(name);
-    case CRF_Document::RF_SAVE_SOURCE_CHANGED:
-      return tr("%1 was not saved: another program wrote over it in place while it was open. "
-                "The changes are still here.")
-          .arg(name);
-    case CRF_Document::RF_SAVE_READ_ONLY:
-      return tr("%1 was not saved: the file is read-only. The changes are still here.").arg(name);
-    case CRF_Document::RF_SAVE_FOLDER_READ_ONLY:
-      return tr("%1 was not saved: the folder %2 that holds it does not let you add files, which "
-                "saving needs. The changes are still here.")
-          .arg(name, folder);
-    case CRF_Document::RF_SAVE_FOLDER_GONE:
-      return tr("%1 was not saved: the folder %2 that should hold it is not there (it was "
-                "removed, renamed or moved). The changes are still here.")
-          .arg(name, folder);
-    default:
-      return tr("%1 was not saved: it could not be written. The changes are still here.").arg(name);
-  }
-}
-
 bool TemplateConfig::AnswerRefusedSave(CRF_Document* doc) {
   const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
   const int error = doc->GetLastSaveError();
-  const QString why = SaveFailure(doc);
+  const QString why = RF_SaveFailureText(doc);
   RF_Log(RF_LOG_CONFIG, "save refused (%d): nothing written", error);
   // The page that asked for the save hears why it answers false.
   ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << why);
@@ -225,7 +192,8 @@ bool TemplateConfig::AnswerRefusedSave(CRF_Document* doc) {
     return false;
   }
   // The changes have nowhere to go but another place: offered at once.
-  if (MessageBoxWarning(tr("Prompt"), why + tr("\n\nSave the template in another place?"),
+  if (MessageBoxWarning(tr("Prompt"),
+                        why + tr("\n\nYour changes are still here. Save them in another place?"),
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
     return false;
   return RF_SaveInAnotherPlace(path, &road, parent);
@@ -246,7 +214,7 @@ QString TemplateConfig::AskSaveTarget(const QString& suggested) {
 bool TemplateConfig::SaveTemplateTo(CRF_Document* doc, const QString& path) {
   const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   if (!doc->SaveToNewFile(RF_QString2VXWS(target).c_str(), 1)) {
-    TellPerson(tr("Prompt"), SaveFailure(doc, target));
+    TellPerson(tr("Prompt"), RF_SaveFailureText(doc, target));
     return false;
   }
   const QString name = QFileInfo(target).fileName();
@@ -262,18 +230,7 @@ bool TemplateConfig::SaveTemplateTo(CRF_Document* doc, const QString& path) {
 }
 
 bool TemplateConfig::ReloadTemplate(CRF_Document* doc) {
-  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
-  const vx_wstring wide = RF_QString2VXWS(path);
-  // A file that no longer opens (truncated, half written) is not worth the
-  // changes: they stay.
-  CRF_Document* probe = CRF_Document::ParseFile(nullptr, wide.c_str(), RF_OPEN_LOCAL);
-  if (!probe) {
-    TellPerson(tr("Prompt"),
-               tr("%1 cannot be opened as it is on disk now; your changes stay in the window.")
-                   .arg(QFileInfo(path).fileName()));
-    return false;
-  }
-  CRF_Document::CloseDocument(nullptr, probe);
+  const vx_wstring wide = doc->GetFilePath();
   // The person's choice: the file as it is now, without the changes. Once
   // the save that asked (a close, say) is over with the document.
   QPointer<TemplateConfig> self(this);

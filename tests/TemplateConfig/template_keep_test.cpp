@@ -653,9 +653,9 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     EXPECT_TRUE(window->boxes.empty()) << window->boxes.front();
     // The page hears it first, with the reason.
     ASSERT_GE(Count("warningMessageBox"), 1);
-    EXPECT_EQ(name.toStdString() +
-                  " was not saved: another program changed it on disk since it was opened, "
-                  "and nothing was written over it.",
+    EXPECT_EQ("The document could not be saved: " + name.toStdString() +
+                  " was changed on disk by another program since it was opened, and was left "
+                  "as it is.",
               events[0].args.value(0).toStdString());
     // The other program's file is written over only when the person said
     // so.
@@ -728,7 +728,7 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
        false,
        {},
        false,
-       "that should hold it is not there (it was removed, renamed or moved)"},
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
       {"folder renamed, saved elsewhere",
        FOLDER_RENAMED,
        false,
@@ -736,7 +736,7 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
        false,
        {},
        true,
-       "that should hold it is not there (it was removed, renamed or moved)"},
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
       {"folder renamed, over a file there",
        FOLDER_RENAMED,
        false,
@@ -744,7 +744,7 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
        true,
        {"Replace elsewhere.pdf"},
        true,
-       "that should hold it is not there (it was removed, renamed or moved)"},
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
       {"folder renamed, in the page",
        FOLDER_RENAMED,
        true,
@@ -752,7 +752,7 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
        false,
        {},
        false,
-       "that should hold it is not there (it was removed, renamed or moved)"},
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
       {"read-only file, saved elsewhere",
        READ_ONLY_FILE,
        false,
@@ -760,7 +760,7 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
        false,
        {},
        true,
-       "the file is read-only"},
+       "mine.pdf is read-only"},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -792,13 +792,14 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
     // The page hears the real reason, and so does the person.
     ASSERT_GE(Count("warningMessageBox"), 1);
     const std::string heard = events[0].args.value(0).toStdString();
-    EXPECT_EQ(0u, heard.rfind("mine.pdf was not saved: ", 0)) << heard;
+    EXPECT_EQ(0u, heard.rfind("The document could not be saved: ", 0)) << heard;
     EXPECT_NE(std::string::npos, heard.find(r.reason)) << heard;
     if (r.embedded) {
       EXPECT_TRUE(window->boxes.empty()) << window->boxes.front();
     } else {
       ASSERT_EQ(1u, window->boxes.size());
-      EXPECT_EQ("warning Prompt: " + heard + "\n\nSave the template in another place?",
+      EXPECT_EQ("warning Prompt: " + heard +
+                    "\n\nYour changes are still here. Save them in another place?",
                 window->boxes[0]);
     }
     if (r.saved) {
