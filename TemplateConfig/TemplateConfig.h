@@ -274,6 +274,18 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // one Escape presses): the index of the one pressed, -1 for none.
   virtual int AskChoice(const QString& title, const QString& text, const QStringList& buttons);
 
+ public:
+  // The roads of a template whose save was refused (RF_AnswerChangedFile).
+  // The file to save into, starting at `suggested`; the questions about
+  // what is there are asked afterwards. Empty when cancelled.
+  virtual QString AskSaveTarget(const QString& suggested);
+  // Writes the template into `path`, its file from then on; false with the
+  // reason told.
+  bool SaveTemplateTo(CRF_Document* document, const QString& path);
+  // Opens the file again as it is on disk once the save that asked is
+  // over.
+  bool ReloadTemplate(CRF_Document* document);
+
  private slots:
   void subWindowActivated(QMdiSubWindow* activeWindow);
   void on_pageNumberEdit_returnPressed();
@@ -300,12 +312,10 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // page (a box there would hold the page's call), else a warning box.
   void TellPerson(const QString& title, const QString& text);
   // A save of the document's own file that wrote nothing: the page hears
-  // why; a file another program changed asks Save As, Reload or Cancel.
-  // True only when the changes were then saved in another file.
+  // why; a file another program changed asks Save As, Reload or Cancel
+  // (RF_AnswerChangedFile), another failure of a local template offers
+  // another place. True only when the changes were then saved elsewhere.
   bool AnswerRefusedSave(CRF_Document* document);
-  // Writes the document into a file the person names (never the file it
-  // came from), which is its file from then on.
-  bool SaveTemplateElsewhere(CRF_Document* document);
   // Starts the upload of the document to the URL; the upload's identity
   // (never 0) when it started, 0 when not.
   quint64 UploadDocument(CRF_Document* document, const QString& url);

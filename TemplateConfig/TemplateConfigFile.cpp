@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMutexLocker>
@@ -18,7 +19,9 @@
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_changed_file.h"
 #include "framework/reader/rf_dialogs.h"
+#include "framework/reader/rf_rescue.h"
 #include "pdf/pdf_open_problem.h"
 #include "pdf/pdf_parser.h"
 
@@ -139,90 +142,79 @@ int TemplateConfig::Save() {
   return 0;
 }
 
+namespace {
+
+// The designer's answers to the changed-file question and to the offer of
+// another place.
+class designer_road : public IRF_ChangedFileRoad {
+ public:
+  designer_road(TemplateConfig* window, CRF_Document* doc) : m_pWindow(window), m_pDoc(doc) {}
+  QString AskSaveFileName(const QString& suggested) override {
+    return m_pWindow->AskSaveTarget(suggested);
+  }
+  bool SaveTo(const QString& path) override { return m_pWindow->SaveTemplateTo(m_pDoc, path); }
+  bool HasUnsavedChanges() override {
+    return RF_HasUnsavedChanges(m_pDoc) || m_pDoc->HasPendingTyping();
+  }
+  bool Reload() override { return m_pWindow->ReloadTemplate(m_pDoc); }
+
+ private:
+  TemplateConfig* m_pWindow;
+  CRF_Document* m_pDoc;
+};
+
+}  // namespace
+
 bool TemplateConfig::AnswerRefusedSave(CRF_Document* doc) {
   const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
-  const QString name = QFileInfo(path).fileName();
   const int error = doc->GetLastSaveError();
-  QString why;
-  if (error == CRF_Document::RF_SAVE_CHANGED_ON_DISK)
-    why =
-        tr("%1 was not saved: another program changed it on disk since it was opened, and "
-           "nothing was written over it.");
-  else if (error == CRF_Document::RF_SAVE_DISK_FULL)
-    why = tr("%1 was not saved: the disk holding it is full. The changes are still here.");
-  else if (error == CRF_Document::RF_SAVE_SOURCE_CHANGED)
-    why =
-        tr("%1 was not saved: another program wrote over it in place while it was open. The "
-           "changes are still here.");
-  else if (error == CRF_Document::RF_SAVE_READ_ONLY)
-    why = tr("%1 was not saved: the file is read-only. The changes are still here.");
-  else
-    why = tr("%1 was not saved: it could not be written. The changes are still here.");
-  why = why.arg(name);
+  const QString why = RF_SaveFailureText(doc);
   RF_Log(RF_LOG_CONFIG, "save refused (%d): nothing written", error);
   // The page that asked for the save hears why it answers false.
   ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << why);
-  if (error != CRF_Document::RF_SAVE_CHANGED_ON_DISK || !doc->m_wsSourceURL.IsEmpty()) {
-    if (!IsEmbedded()) Warn(tr("Prompt"), why);
+  // A server template's file is the client's working copy: the server
+  // holds the template, another place of the person's is no answer.
+  const bool local = doc->m_wsSourceURL.IsEmpty();
+  CRF_App* app = CRF_App::Get();
+  QWidget* parent = app ? app->GetDialogParentWidget(this) : this;
+  designer_road road(this, doc);
+  if (local && error == CRF_Document::RF_SAVE_CHANGED_ON_DISK) {
+    RF_Log(RF_LOG_CONFIG, "the template's file changed on disk; asked what to do");
+    return RF_AnswerChangedFile(parent, path, &road) == RF_CHANGED_SAVED;
+  }
+  // Inside the page a box would hold the page's call: its event is the
+  // answer there.
+  if (IsEmbedded()) return false;
+  // What another program wrote over in place cannot be copied whole
+  // anywhere else either.
+  if (!local || error == CRF_Document::RF_SAVE_SOURCE_CHANGED) {
+    Warn(tr("Prompt"), why);
     return false;
   }
-  // As the reader window asks it.
-  const int answer = AskChoice(
-      tr("The file changed on disk"),
-      tr("%1 was changed on disk since it was opened: another program or another reader wrote "
-         "it. Saving now would overwrite that work, so nothing was written.\n\nSave your "
-         "changes in another file, or open the file again as it is now (your unsaved changes "
-         "are then lost)?")
-          .arg(name),
-      QStringList() << tr("&Save As...") << tr("&Reload") << tr("Cancel"));
-  RF_Log(RF_LOG_CONFIG, "the changed file: %s",
-         answer == 0   ? "save as"
-         : answer == 1 ? "reload"
-                       : "cancel");
-  if (answer == 0) return SaveTemplateElsewhere(doc);
-  if (answer == 1) {
-    // The person's choice: the file as it is now, without the changes.
-    // Later, once the save that asked (a close, say) is over with the
-    // document.
-    QPointer<TemplateConfig> self(this);
-    const quint64 serial = doc->GetSerial();
-    QTimer::singleShot(0, this, [self, serial, path]() {
-      if (!self) return;
-      for (int i = 0; i < self->CountDocuments(); ++i) {
-        CRF_Document* d = self->GetDocument(i);
-        if (!d || d->GetSerial() != serial) continue;
-        d->SetModified(0, 0);
-        d->SetUploadNeeded(0);
-        d->m_bNoPromptOnClose = 1;
-        const vx_wstring wide = RF_QString2VXWS(path);
-        if (self->Close(d)) self->OpenFile(wide.c_str(), 0);
-        return;
-      }
-    });
-  }
-  return false;
+  // The changes have nowhere to go but another place: offered at once.
+  if (MessageBoxWarning(tr("Prompt"),
+                        why + tr("\n\nYour changes are still here. Save them in another place?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    return false;
+  return RF_SaveInAnotherPlace(path, &road, parent);
 }
 
-bool TemplateConfig::SaveTemplateElsewhere(CRF_Document* doc) {
-  const QString own = RF_VXWS2QString(doc->GetFilePath().c_str());
-  QString target = AskSaveFileName(tr("Save As"), QFileInfo(own).absolutePath(),
-                                   QStringLiteral("PDF File(*.pdf)"), true);
-  if (target.isEmpty()) return false;
+QString TemplateConfig::AskSaveTarget(const QString& suggested) {
+  QString target =
+      RF_GetSaveFileName(this, tr("Save As"), suggested, QStringLiteral("PDF File(*.pdf)"), nullptr,
+                         QFileDialog::DontConfirmOverwrite);
+  if (target.isEmpty()) return target;
   target = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+  // Named before any question about what is there.
   if (QFileInfo(target).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
     target += QStringLiteral(".pdf");
-  const QString canonical = QFileInfo(target).canonicalFilePath();
-  // The changed file itself is not another file.
-  if (!canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath()) {
-    TellPerson(tr("Prompt"),
-               tr("%1 is the file another program changed: nothing was written. Choose "
-                  "another file.")
-                   .arg(QFileInfo(target).fileName()));
-    return false;
-  }
+  return target;
+}
+
+bool TemplateConfig::SaveTemplateTo(CRF_Document* doc, const QString& path) {
+  const QString target = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   if (!doc->SaveToNewFile(RF_QString2VXWS(target).c_str(), 1)) {
-    TellPerson(tr("Prompt"), tr("%1 could not be written; the changes are still here.")
-                                 .arg(QDir::toNativeSeparators(target)));
+    TellPerson(tr("Prompt"), RF_SaveFailureText(doc, target));
     return false;
   }
   const QString name = QFileInfo(target).fileName();
@@ -234,6 +226,27 @@ bool TemplateConfig::SaveTemplateElsewhere(CRF_Document* doc) {
   doc->SetUploadNeeded(0);
   ForgetKept(doc, false);
   RF_Log(RF_LOG_CONFIG, "the template was saved in another file");
+  return true;
+}
+
+bool TemplateConfig::ReloadTemplate(CRF_Document* doc) {
+  const vx_wstring wide = doc->GetFilePath();
+  // The person's choice: the file as it is now, without the changes. Once
+  // the save that asked (a close, say) is over with the document.
+  QPointer<TemplateConfig> self(this);
+  const quint64 serial = doc->GetSerial();
+  QTimer::singleShot(0, this, [self, serial, wide]() {
+    if (!self) return;
+    for (int i = 0; i < self->CountDocuments(); ++i) {
+      CRF_Document* d = self->GetDocument(i);
+      if (!d || d->GetSerial() != serial) continue;
+      d->SetModified(0, 0);
+      d->SetUploadNeeded(0);
+      d->m_bNoPromptOnClose = 1;
+      if (self->Close(d)) self->OpenFile(wide.c_str(), 0);
+      return;
+    }
+  });
   return true;
 }
 

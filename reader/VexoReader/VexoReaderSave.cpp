@@ -122,41 +122,7 @@ void VexoReader::WarnSaveFailed() {
 }
 
 QString VexoReader::SaveFailure(CRF_Document* doc, const QString& tried) {
-  const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
-  const QString path = RF_SaveTarget(!tried.isEmpty() ? tried
-                                     : doc            ? RF_VXWS2QString(doc->GetFilePath().c_str())
-                                                      : QString());
-  const QString name = QFileInfo(path).fileName();
-  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-  switch (error) {
-    case CRF_Document::RF_SAVE_DISK_FULL:
-      return tr("The document could not be saved: the disk holding %1 is full.").arg(name);
-    case CRF_Document::RF_SAVE_READ_ONLY:
-      return tr("The document could not be saved: %1 is read-only (its permissions, or a disk "
-                "that takes no changes).")
-          .arg(name);
-    case CRF_Document::RF_SAVE_FOLDER_READ_ONLY:
-      return tr("The document could not be saved: the folder %2 that holds %1 does not let "
-                "you add files, which saving needs.")
-          .arg(name, folder);
-    case CRF_Document::RF_SAVE_FOLDER_GONE:
-      return tr("The document could not be saved: the folder %2 that should hold %1 is not "
-                "there (it was removed, renamed or moved).")
-          .arg(name, folder);
-    case CRF_Document::RF_SAVE_SOURCE_CHANGED:
-      return tr("The document could not be saved: another program wrote over %1 in place while "
-                "it was open, so the reader can no longer make a whole copy of it. The values "
-                "you see are still in the window.")
-          .arg(name);
-    case CRF_Document::RF_SAVE_CHANGED_ON_DISK:
-      return tr("The document could not be saved: %1 was changed on disk by another program "
-                "since it was opened, and was left as it is.")
-          .arg(name);
-    case CRF_Document::RF_SAVE_OK:
-      return QString();
-    default:
-      return doc ? tr("The document could not be saved into %1.").arg(name) : QString();
-  }
+  return RF_SaveFailureText(doc, tried);
 }
 
 void VexoReader::WarnSaveFailed(CRF_Document* doc, const QString& tried) {
@@ -196,21 +162,7 @@ class window_road : public IRF_ChangedFileRoad {
     return RF_HasUnsavedChanges(m_pDoc) || m_pDoc->HasPendingTyping();
   }
   bool Reload() override {
-    const QString path = RF_VXWS2QString(m_pDoc->GetFilePath().c_str());
-    const vx_wstring wide = RF_QString2VXWS(path);
-    // A file that no longer opens (truncated, half written) is not worth
-    // the changes: they stay.
-    CRF_Document* probe = CRF_Document::ParseFile(nullptr, wide.c_str(), RF_OPEN_LOCAL);
-    if (!probe) {
-      m_pWindow->MessageBoxWarning(
-          QObject::tr("Prompt"),
-          QObject::tr("%1 cannot be opened as it is on disk now; your changes stay in the "
-                      "window.")
-              .arg(QFileInfo(path).fileName()),
-          QMessageBox::Ok, QMessageBox::NoButton);
-      return false;
-    }
-    CRF_Document::CloseDocument(nullptr, probe);
+    const vx_wstring wide = m_pDoc->GetFilePath();
     // The person's choice: the file as it is now, without their changes.
     m_pDoc->SetModified(0, 0);
     m_pDoc->SetUploadNeeded(0);

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -58,6 +61,10 @@ class test_window : public TemplateConfig {
     asked.push_back(("save " + caption + " | " + folder + " | " + filter).toStdString());
     return NextPath();
   }
+  QString AskSaveTarget(const QString& suggested) override {
+    asked.push_back(("save target | " + suggested).toStdString());
+    return NextPath();
+  }
   // "choice <title>: <text> [<button>|...]"; the answer is the button's index.
   int AskChoice(const QString& title, const QString& text, const QStringList& buttons) override {
     boxes.push_back(
@@ -91,6 +98,47 @@ class test_window : public TemplateConfig {
   std::vector<std::string> dialogs;
   std::deque<int> answers;
   std::deque<QString> paths;
+};
+
+// Answers the real message boxes that come up while it lives (the
+// questions both windows share), one button text per box ("&" left out;
+// "Escape" presses Escape), and notes each box as
+// "<title>: <text> [<button>|...] default <button>", the buttons sorted. A
+// box beyond the answers is escaped.
+class box_answerer {
+ public:
+  explicit box_answerer(std::deque<QString> buttons) : m_Buttons(std::move(buttons)) {
+    QObject::connect(&m_Timer, &QTimer::timeout, [this]() { Look(); });
+    m_Timer.start(20);
+  }
+  std::vector<std::string> seen;
+  // Answers not used (a box that never came).
+  size_t Left() const { return m_Buttons.size(); }
+
+ private:
+  void Look() {
+    QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    QStringList labels;
+    for (QAbstractButton* b : box->buttons()) labels << b->text();
+    // Their order on screen is the style's.
+    labels.sort();
+    const QString preset = box->defaultButton() ? box->defaultButton()->text() : QString();
+    seen.push_back(
+        (box->windowTitle() + ": " + box->text() + " [" + labels.join('|') + "] default " + preset)
+            .toStdString());
+    const QString want = m_Buttons.empty() ? QStringLiteral("Escape") : m_Buttons.front();
+    if (!m_Buttons.empty()) m_Buttons.pop_front();
+    for (QAbstractButton* b : box->buttons()) {
+      if (QString(b->text()).remove('&') == want) {
+        b->click();
+        return;
+      }
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+  }
+  std::deque<QString> m_Buttons;
+  QTimer m_Timer;
 };
 
 struct fired_event {

@@ -579,22 +579,29 @@ TEST_F(KeepTest, AnOlderVersionThatCouldNotBeSavedIsOfferedAgain) {
 }
 
 // A save that another program's change to the file refused writes nothing
-// and says so: the page hears why, and the person is asked as the reader
-// window asks (Save As, Reload, Cancel).
+// and says so: the page hears why, and the person is asked the question
+// the reader window asks (Save As, Reload, Cancel), answered here on its
+// real boxes.
 TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
   enum { kSaveAs = 0, kReload = 1, kCancel = 2 };
+  enum target { NONE, ELSEWHERE, OWN };
   struct row {
     const char* name;
-    std::deque<int> answers;
-    const char* elsewhere;  // the file Save As names ("" the changed file itself)
-    bool saved;
+    std::deque<QString> buttons;  // "%1" the file's name
+    target into;                  // the file Save As names
+    int outcome;
   } rows[] = {
-      {"cancel", {kCancel}, nullptr, false},
-      {"Escape", {-1}, nullptr, false},
-      {"save as", {kSaveAs}, "elsewhere.pdf", true},
-      {"save as over the changed file", {kSaveAs}, "", false},
-      {"save as, no file chosen", {kSaveAs}, nullptr, false},
-      {"reload", {kReload}, nullptr, false},
+      {"cancel", {"Cancel"}, NONE, kCancel},
+      {"Escape", {"Escape"}, NONE, kCancel},
+      {"save as", {"Save As..."}, ELSEWHERE, kSaveAs},
+      {"save as onto the changed file, replaced", {"Save As...", "Replace %1"}, OWN, kSaveAs},
+      {"save as onto the changed file, not replaced",
+       {"Save As...", "Cancel", "Cancel"},
+       OWN,
+       kCancel},
+      {"save as, no file chosen", {"Save As...", "Cancel"}, NONE, kCancel},
+      {"reload, changes dropped", {"Reload", "Drop changes and reload"}, NONE, kReload},
+      {"reload, changes kept", {"Reload", "Cancel", "Cancel"}, NONE, kCancel},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -602,6 +609,7 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     const std::string tag = std::to_string(n++);
     const std::string file = Template("mine" + tag + ".pdf", 0, false);
     const QString path = QString::fromStdString(file);
+    const QString name = QFileInfo(path).fileName();
     ASSERT_TRUE(Open(file));
     CRF_Document* doc = Active();
     const quint64 serial = doc->GetSerial();
@@ -618,33 +626,62 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
                                 ".new' '" + file + "'"));
     events.clear();
     window->boxes.clear();
-    window->answers = r.answers;
-    const std::string elsewhere =
-        r.elsewhere ? (*r.elsewhere ? vxtest::ScratchDir() + "/" + r.elsewhere : file) : "";
+    const std::string elsewhere = r.into == ELSEWHERE ? vxtest::ScratchDir() + "/elsewhere.pdf"
+                                  : r.into == OWN     ? file
+                                                      : "";
     window->paths = {QString::fromStdString(elsewhere)};
-    EXPECT_EQ(r.saved, window->Save() != 0);
-    ASSERT_GE(window->boxes.size(), 1u);
-    EXPECT_EQ(0u, window->boxes[0].rfind("choice The file changed on disk: mine" + tag +
-                                             ".pdf was changed on disk since it was opened",
+    std::deque<QString> buttons;
+    for (const QString& b : r.buttons) buttons.push_back(QString(b).replace("%1", name));
+    tcfix::box_answerer answerer(buttons);
+    EXPECT_EQ(r.outcome == kSaveAs, window->Save() != 0);
+    EXPECT_EQ(0u, answerer.Left());
+    ASSERT_EQ(r.buttons.size(), answerer.seen.size());
+    EXPECT_EQ(0u, answerer.seen[0].rfind("The file changed on disk: " + name.toStdString() +
+                                             " was changed on disk since it was opened",
                                          0))
-        << window->boxes[0];
-    EXPECT_NE(std::string::npos, window->boxes[0].find("[&Save As...|&Reload|Cancel]"));
+        << answerer.seen[0];
+    EXPECT_NE(std::string::npos,
+              answerer.seen[0].find("[&Reload|&Save As...|Cancel] default &Save As..."))
+        << answerer.seen[0];
+    if (r.into == OWN)
+      EXPECT_EQ(0u, answerer.seen[1].rfind("Replace the changed file?: " + name.toStdString() +
+                                               " now holds what another program or reader "
+                                               "wrote",
+                                           0))
+          << answerer.seen[1];
+    // Nothing else was shown.
+    EXPECT_TRUE(window->boxes.empty()) << window->boxes.front();
     // The page hears it first, with the reason.
     ASSERT_GE(Count("warningMessageBox"), 1);
-    EXPECT_EQ("mine" + tag +
-                  ".pdf was not saved: another program changed it on disk since it was opened, "
-                  "and nothing was written over it.",
+    EXPECT_EQ("The document could not be saved: " + name.toStdString() +
+                  " was changed on disk by another program since it was opened, and was left "
+                  "as it is.",
               events[0].args.value(0).toStdString());
-    // The other program's file is never written over.
-    EXPECT_EQ(0, tcfix::RunTool("cmp -s '" + theirs + "' '" + file + "'"));
-    if (r.saved) {
+    // The other program's file is written over only when the person said
+    // so.
+    EXPECT_EQ(r.into == OWN && r.outcome == kSaveAs,
+              tcfix::RunTool("cmp -s '" + theirs + "' '" + file + "'") != 0);
+    if (r.outcome == kSaveAs) {
       EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + elsewhere + "' >/dev/null"));
       EXPECT_TRUE(QpdfNames(elsewhere).contains(QStringLiteral("renamed")));
       EXPECT_EQ(QString::fromStdString(elsewhere),
                 QDir::fromNativeSeparators(RF_VXWS2QString(Active()->GetFilePath().c_str())));
       EXPECT_FALSE(Active()->IsModified());
-      EXPECT_EQ(QString("elsewhere.pdf"), Title(Active()));
-    } else if (r.answers.front() == kReload) {
+      EXPECT_EQ(QFileInfo(QString::fromStdString(elsewhere)).fileName(), Title(Active()));
+      // Saved where they went, the changes are no longer kept.
+      EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
+      if (r.into == OWN) {
+        // The file on disk is the template's own again: the next save
+        // asks nothing.
+        VexoFieldReplaceDialog dialog(window, nullptr);
+        ASSERT_EQ(1, dialog.ReplaceInDocument(Active(), QStringLiteral("renamed"),
+                                              QStringLiteral("again")));
+        events.clear();
+        EXPECT_NE(0, window->Save());
+        EXPECT_TRUE(QpdfNames(file).contains(QStringLiteral("again")));
+        EXPECT_EQ(0, Count("warningMessageBox"));
+      }
+    } else if (r.outcome == kReload) {
       // Once the save is over: the file as it is now, in the frame, and
       // the changes the person gave up are not offered back.
       // A new document (perhaps where the old one was in memory).
@@ -653,12 +690,128 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
       EXPECT_EQ(1, window->CountDocuments());
       EXPECT_FALSE(Active()->IsModified());
       EXPECT_TRUE(RF_GetInterForm(Active(), 1)->GetField(L"f1")) << "not the file as it is now";
-      EXPECT_EQ(1u, window->boxes.size()) << window->boxes.back();
+      EXPECT_TRUE(window->boxes.empty()) << window->boxes.back();
       EXPECT_TRUE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
     } else {
       EXPECT_EQ(doc, Active());
       EXPECT_TRUE(doc->IsModified()) << "the changes went";
       EXPECT_TRUE(RF_GetInterForm(doc, 1)->GetField(L"renamed"));
+      EXPECT_FALSE(RF_ListKeptCopies(RF_KeptCopiesFolder(), path).isEmpty());
+    }
+    CRF_Document* left = Active();
+    left->SetModified(0, 0);
+    left->m_bNoPromptOnClose = 1;
+    ASSERT_TRUE(window->Close(left));
+    QFile::remove(QString::fromStdString(vxtest::ScratchDir() + "/elsewhere.pdf"));
+  }
+}
+
+// A save refused for another reason says the real one and, outside the
+// page, offers another place at once; inside the page its warning event is
+// the answer.
+TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
+  enum cause { FOLDER_RENAMED, READ_ONLY_FILE };
+  struct row {
+    const char* name;
+    cause what;
+    bool embedded;
+    std::deque<int> answers;  // the offer's
+    bool elsewhereExists;
+    std::deque<QString> buttons;  // the shared questions'
+    bool saved;
+    const char* reason;
+  } rows[] = {
+      {"folder renamed, offer declined",
+       FOLDER_RENAMED,
+       false,
+       {QMessageBox::No},
+       false,
+       {},
+       false,
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
+      {"folder renamed, saved elsewhere",
+       FOLDER_RENAMED,
+       false,
+       {QMessageBox::Yes},
+       false,
+       {},
+       true,
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
+      {"folder renamed, over a file there",
+       FOLDER_RENAMED,
+       false,
+       {QMessageBox::Yes},
+       true,
+       {"Replace elsewhere.pdf"},
+       true,
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
+      {"folder renamed, in the page",
+       FOLDER_RENAMED,
+       true,
+       {},
+       false,
+       {},
+       false,
+       "that should hold mine.pdf is not there (it was removed, renamed or moved)"},
+      {"read-only file, saved elsewhere",
+       READ_ONLY_FILE,
+       false,
+       {QMessageBox::Yes},
+       false,
+       {},
+       true,
+       "mine.pdf is read-only"},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string folder = vxtest::ScratchDir() + "/site" + std::to_string(n++);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = folder + "/mine.pdf";
+    ASSERT_EQ(0, tcfix::RunTool("cp '" + Template("made.pdf", 0, false) + "' '" + file + "'"));
+    ASSERT_TRUE(Open(file));
+    CRF_Document* doc = Active();
+    ASSERT_EQ(1, Rename(doc));
+    const std::string elsewhere = vxtest::ScratchDir() + "/elsewhere.pdf";
+    QFile::remove(QString::fromStdString(elsewhere));
+    if (r.elsewhereExists) ASSERT_EQ(0, tcfix::RunTool("cp '" + file + "' '" + elsewhere + "'"));
+    if (r.what == FOLDER_RENAMED)
+      ASSERT_EQ(0, tcfix::RunTool("mv '" + folder + "' '" + folder + "-renamed'"));
+    else
+      ASSERT_EQ(0, tcfix::RunTool("chmod 444 '" + file + "'"));
+    m_pApp->m_bEmbedded = r.embedded;
+    events.clear();
+    window->boxes.clear();
+    window->answers = r.answers;
+    window->paths = {QString::fromStdString(elsewhere)};
+    tcfix::box_answerer answerer(r.buttons);
+    EXPECT_EQ(r.saved, window->Save() != 0);
+    m_pApp->m_bEmbedded = 0;
+    EXPECT_EQ(r.buttons.size(), answerer.seen.size());
+    EXPECT_EQ(0u, answerer.Left());
+    // The page hears the real reason, and so does the person.
+    ASSERT_GE(Count("warningMessageBox"), 1);
+    const std::string heard = events[0].args.value(0).toStdString();
+    EXPECT_EQ(0u, heard.rfind("The document could not be saved: ", 0)) << heard;
+    EXPECT_NE(std::string::npos, heard.find(r.reason)) << heard;
+    if (r.embedded) {
+      EXPECT_TRUE(window->boxes.empty()) << window->boxes.front();
+    } else {
+      ASSERT_EQ(1u, window->boxes.size());
+      EXPECT_EQ("warning Prompt: " + heard +
+                    "\n\nYour changes are still here. Save them in another place?",
+                window->boxes[0]);
+    }
+    if (r.saved) {
+      EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + elsewhere + "' >/dev/null"));
+      EXPECT_TRUE(QpdfNames(elsewhere).contains(QStringLiteral("renamed")));
+      EXPECT_EQ(QString::fromStdString(elsewhere),
+                QDir::fromNativeSeparators(RF_VXWS2QString(Active()->GetFilePath().c_str())));
+      EXPECT_FALSE(Active()->IsModified());
+      EXPECT_EQ(QString("elsewhere.pdf"), Title(Active()));
+    } else {
+      EXPECT_EQ(doc, Active());
+      EXPECT_TRUE(doc->IsModified()) << "the changes went";
     }
     CRF_Document* left = Active();
     left->SetModified(0, 0);

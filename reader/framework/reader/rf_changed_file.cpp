@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPushButton>
 
+#include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_file_stamp.h"
 
 namespace {
@@ -39,7 +41,87 @@ bool AskYesNo(QWidget* parent, const QString& title, const QString& text, const 
   return box.clickedButton() == go;
 }
 
+// Another file that is there is replaced only when the person says so.
+bool MayReplace(QWidget* parent, const QString& target) {
+  if (!QFileInfo::exists(target)) return true;
+  return AskYesNo(parent, QObject::tr("Replace the file?"),
+                  QObject::tr("%1 already exists. Saving there replaces what it holds with the "
+                              "form as you see it, your changes included.")
+                      .arg(QDir::toNativeSeparators(target)),
+                  QObject::tr("&Replace %1").arg(QFileInfo(target).fileName()));
+}
+
+// A file that no longer opens (truncated, half written) is not worth the
+// changes: they stay.
+bool OpensAsItIs(QWidget* parent, const QString& path) {
+  const vx_wstring wide = RF_QString2VXWS(path);
+  CRF_Document* probe = CRF_Document::ParseFile(nullptr, wide.c_str(), RF_OPEN_LOCAL);
+  if (probe) {
+    CRF_Document::CloseDocument(nullptr, probe);
+    return true;
+  }
+  QMessageBox::warning(parent, QObject::tr("Prompt"),
+                       QObject::tr("%1 cannot be opened as it is on disk now; your changes stay "
+                                   "in the window.")
+                           .arg(QFileInfo(path).fileName()));
+  return false;
+}
+
 }  // namespace
+
+QString RF_SaveFailureText(CRF_Document* doc, const QString& tried) {
+  const int error = doc ? doc->GetLastSaveError() : CRF_Document::RF_SAVE_FAILED;
+  const QString path = RF_SaveTarget(!tried.isEmpty() ? tried
+                                     : doc            ? RF_VXWS2QString(doc->GetFilePath().c_str())
+                                                      : QString());
+  const QString name = QFileInfo(path).fileName();
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+  switch (error) {
+    case CRF_Document::RF_SAVE_DISK_FULL:
+      return QObject::tr("The document could not be saved: the disk holding %1 is full.").arg(name);
+    case CRF_Document::RF_SAVE_READ_ONLY:
+      return QObject::tr(
+                 "The document could not be saved: %1 is read-only (its permissions, or "
+                 "a disk that takes no changes).")
+          .arg(name);
+    case CRF_Document::RF_SAVE_FOLDER_READ_ONLY:
+      return QObject::tr(
+                 "The document could not be saved: the folder %2 that holds %1 does not "
+                 "let you add files, which saving needs.")
+          .arg(name, folder);
+    case CRF_Document::RF_SAVE_FOLDER_GONE:
+      return QObject::tr(
+                 "The document could not be saved: the folder %2 that should hold %1 is "
+                 "not there (it was removed, renamed or moved).")
+          .arg(name, folder);
+    case CRF_Document::RF_SAVE_SOURCE_CHANGED:
+      return QObject::tr(
+                 "The document could not be saved: another program wrote over %1 in "
+                 "place while it was open, so the reader can no longer make a whole copy "
+                 "of it. The values you see are still in the window.")
+          .arg(name);
+    case CRF_Document::RF_SAVE_CHANGED_ON_DISK:
+      return QObject::tr(
+                 "The document could not be saved: %1 was changed on disk by another "
+                 "program since it was opened, and was left as it is.")
+          .arg(name);
+    case CRF_Document::RF_SAVE_OK:
+      return QString();
+    default:
+      return doc ? QObject::tr("The document could not be saved into %1.").arg(name) : QString();
+  }
+}
+
+bool RF_SaveInAnotherPlace(const QString& path, IRF_ChangedFileRoad* road, QWidget* parent) {
+  if (!road) return false;
+  for (;;) {
+    const QString target = road->AskSaveFileName(path);
+    if (target.isEmpty()) return false;
+    // The document's own file again is another try, nothing to replace.
+    if (OneName(target) != OneName(path) && !MayReplace(parent, target)) continue;
+    if (road->SaveTo(target)) return true;
+  }
+}
 
 int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRoad* road) {
   if (!road) return RF_CHANGED_KEPT;
@@ -66,12 +148,7 @@ int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRo
                           .arg(where),
                       QObject::tr("&Replace %1").arg(where)))
           continue;
-      } else if (QFileInfo::exists(target) &&
-                 !AskYesNo(parent, QObject::tr("Replace the file?"),
-                           QObject::tr("%1 already exists. Saving there replaces what it holds "
-                                       "with the form as you see it, your changes included.")
-                               .arg(QDir::toNativeSeparators(target)),
-                           QObject::tr("&Replace %1").arg(where))) {
+      } else if (!MayReplace(parent, target)) {
         continue;
       }
       if (road->SaveTo(target)) return RF_CHANGED_SAVED;
@@ -85,6 +162,7 @@ int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRo
                         .arg(name),
                     QObject::tr("&Drop changes and reload")))
         continue;
+      if (!OpensAsItIs(parent, path)) return RF_CHANGED_KEPT;
       RF_Log(RF_LOG_READER, "the changed file is read again; the unsaved changes go");
       return road->Reload() ? RF_CHANGED_RELOADED : RF_CHANGED_KEPT;
     }

@@ -210,7 +210,7 @@ async def changed_file(js, form, out):
                     reply = await reply_to(page, call_id, 30)
                     check(reply is False, "Save answers false (%s)" % reply)
                     heard = warnings_heard(page, warning)
-                    check(len(heard) == 1 and "another program changed it on disk" in heard[0][0],
+                    check(len(heard) == 1 and "changed on disk by another program" in heard[0][0],
                           "the page hears why (%s)" % heard)
                     with open(mine, "rb") as a, open(theirs, "rb") as b:
                         check(a.read() == b.read(), "the other program's file is untouched")

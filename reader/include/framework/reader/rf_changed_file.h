@@ -15,6 +15,7 @@
 
 #include <QString>
 
+class CRF_Document;
 class QWidget;
 
 // What the window does for each answer.
@@ -29,7 +30,8 @@ class IRF_ChangedFileRoad {
   virtual bool SaveTo(const QString& path) = 0;
   // True when reading the file again drops changes not saved anywhere.
   virtual bool HasUnsavedChanges() = 0;
-  // Opens the file again as it is on disk; the unsaved changes go.
+  // Opens the file again as it is on disk (it was seen to open); the
+  // unsaved changes go.
   virtual bool Reload() = 0;
 };
 
@@ -42,5 +44,16 @@ enum RF_ChangedFileOutcome {
 // Asks about `path` (the document's file, changed on disk) over `parent`
 // and carries the answer out through `road`; the outcome.
 int RF_AnswerChangedFile(QWidget* parent, const QString& path, IRF_ChangedFileRoad* road);
+
+// Why the last save of `doc` (into `tried`, else its own file) wrote
+// nothing, in the person's words; empty when it did not fail.
+QString RF_SaveFailureText(CRF_Document* doc, const QString& tried = QString());
+
+// A save of `path` that failed for another reason (its folder gone or
+// read-only, the file read-only, a full disk): the changes go into a file
+// the person picks through `road`, asked again until one is written or the
+// person cancels (false). A file that is there is replaced only after a
+// question.
+bool RF_SaveInAnotherPlace(const QString& path, IRF_ChangedFileRoad* road, QWidget* parent);
 
 #endif  // RF_CHANGED_FILE_H
