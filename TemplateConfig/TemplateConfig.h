@@ -227,8 +227,8 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   void KeepCheck();
   // Uploads `document` to `address` and waits for the server's answer
   // to this upload within the upload time-out; `why` gets the reason of a
-  // failure. A wait that gives up leaves its transfer to end by itself;
-  // that end then changes nothing.
+  // failure. A wait that gives up cancels its transfer, whose end then
+  // changes nothing.
   bool UploadAndWait(CRF_Document* document, const QString& address, QString* why);
 
   // ---- waits that hold a document
@@ -378,6 +378,8 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   keep_state* m_pKeep = nullptr;
   QString m_LastUploadError;
   quint64 m_nLastUpload = 0;
+  // The running transfer of each upload, for a wait that gives up.
+  QMap<quint64, QPointer<QObject>> m_Uploads;
   QSet<quint64> m_AbandonedUploads;
   int m_nHeldWaits = 0;
   QList<std::function<void()>> m_AfterWait;

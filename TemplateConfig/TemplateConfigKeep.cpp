@@ -415,11 +415,13 @@ bool TemplateConfig::UploadAndWait(CRF_Document* doc, const QString& address, QS
   if (!done) loop.exec();
   disconnect(c);
   if (!done) {
-    // Given up: the transfer ends by itself (its stall bound), and its
-    // outcome then settles nothing; the template stays to be uploaded. It
-    // is not cancelled: a cancelled direct upload leaves a later upload's
-    // slow answer unheard.
+    // Given up: the transfer is cancelled, or a server that trickles its
+    // answer would hold it (its connection and the file) for as long as it
+    // trickles. Its end, now or later, settles nothing; the template stays
+    // to be uploaded.
     m_AbandonedUploads.insert(upload);
+    if (QObject* transfer = m_Uploads.value(upload))
+      QMetaObject::invokeMethod(transfer, "cancel", Qt::DirectConnection);
     for (VexoPdfDesigner* frame : Frames()) {
       CRF_Document* open = frame ? frame->GetDocument() : nullptr;
       if (open && open->GetSerial() == serial && !open->m_bUploadNeeded) open->SetUploadNeeded(1);

@@ -231,6 +231,7 @@ quint64 TemplateConfig::SignalledUpload() const {
 }
 
 bool TemplateConfig::TakeAbandoned(quint64 upload) {
+  m_Uploads.remove(upload);
   return upload && m_AbandonedUploads.remove(upload);
 }
 
@@ -261,6 +262,7 @@ quint64 TemplateConfig::UploadDocument(CRF_Document* doc, const QString& address
   network->setProperty(kUploadProperty, upload);
   CRF_App* app = CRF_App::Get();
   if (!network->Tabrix_uploadFile(app ? app->GetSaveUrlNAM() : nullptr, address, file)) return 0;
+  m_Uploads.insert(upload, network);
   return upload;
 }
 

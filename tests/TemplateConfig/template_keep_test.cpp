@@ -18,6 +18,7 @@
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_setting.h"
 #include "framework/form/rf_interform.h"
+#include "framework/network/rf_network.h"
 #include "framework/reader/rf_rescue.h"
 #include "framework/storage/rf_autosave.h"
 #include "template_config_fixture.h"
@@ -312,9 +313,10 @@ int Uploads(const nettest::StandIn& server, const QString& path) {
 }
 
 // Each SaveURL waits for its own upload: the first, given up at its bound
-// while its transfer still trickles in, settles nothing when it ends late;
-// the second answers its own server's word, neither taken from the first
-// transfer's late end nor ended early by it.
+// while its transfer still trickles in, is cancelled then (a trickle would
+// hold it for as long as it lasts) and its end settles nothing; the second
+// answers its own server's word, neither taken from the first transfer's
+// end nor ended early by it.
 TEST_F(KeepTest, EachSaveUrlAnswersForItsOwnUpload) {
   const QJsonObject success{{"json", QJsonObject{{"status", "success"}}}};
   struct row {
@@ -341,6 +343,9 @@ TEST_F(KeepTest, EachSaveUrlAnswersForItsOwnUpload) {
     ASSERT_TRUE(other.Start(QJsonObject{{"routes", QJsonObject{{"/b", r.second}}}}));
     EXPECT_FALSE(c.config.SaveURL(server.Url("/a"))) << "the first wait gives up";
     ASSERT_EQ(1, Uploads(server, "/a"));
+    nettest::Pump(100);
+    EXPECT_TRUE(c.designer->findChildren<CRF_Network*>().isEmpty())
+        << "the given-up transfer still runs";
     // An edit between the two.
     c.document()->SetModified(1, 1);
     EXPECT_EQ(r.secondTaken, c.config.SaveURL(other.Url("/b")));

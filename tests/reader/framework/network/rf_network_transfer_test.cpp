@@ -1135,3 +1135,70 @@ TEST_F(NetworkTransferTest, DownloadsAreCapped) {
 }
 
 }  // namespace
+
+// One transfer's cancel touches no other's: an upload cancelled while its
+// server is silent, or while its answer trickles in, leaves a later upload
+// (to the same server or another) its own slow answer, heard within its
+// own bound; the cancelled one ends once, cancelled. On both paths: the
+// direct one and the manager's.
+TEST_F(NetworkTransferTest, CancelledUploadLeavesTheNextOneItsAnswer) {
+  const QJsonObject success{{"status", "success"}};
+  QJsonObject routes{{"/silent", Answer({{"hang", 25}})},
+                     {"/trickle", Answer({{"drip", 0.3}, {"json", success}})},
+                     {"/slow", Answer({{"delay", 0.6}, {"json", success}})}};
+  nettest::StandIn first, other;
+  ASSERT_TRUE(first.Start(QJsonObject{{"routes", routes}}));
+  ASSERT_TRUE(other.Start(QJsonObject{{"routes", routes}}));
+  // The slow answer comes well inside the stall bound.
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.uploadStallMs = 4000;
+  CRF_Network::SetLimits(limits);
+  QNetworkAccessManager strict;
+  strict.setStrictTransportSecurityEnabled(true);
+  const auto start = [this](CRF_Network* net, QNetworkAccessManager* manager, const QString& url,
+                            bool fromStream) {
+    net->m_FileName = QStringLiteral("form.pdf");
+    if (!fromStream) return net->Tabrix_uploadFile(manager, url, m_Source);
+    std::unique_ptr<vxi_stream_reader> stream(
+        vxi_stream_reader::CreateFileStreamReader(QFile::encodeName(m_Source).constData()));
+    return net->Tabrix_uploadFile(manager, url, stream.get());
+  };
+  struct Case {
+    const char* cancelled;  // the first upload's route
+    int cancelAfterMs;
+    bool sameServer;
+  } cases[] = {
+      {"/silent", 200, false},
+      {"/silent", 200, true},
+      {"/trickle", 500, false},
+      {"/trickle", 500, true},
+  };
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 4; ++variant) {
+      const bool fromStream = variant & 1;
+      QNetworkAccessManager* manager = variant & 2 ? &strict : &m_Manager;
+      SCOPED_TRACE(std::string(c.cancelled) + (c.sameServer ? " same server" : " other server") +
+                   (fromStream ? " stream" : " file") + (variant & 2 ? " manager" : " direct"));
+      Outcome gone, out;
+      QPointer<CRF_Network> cancelled = new CRF_Network(nullptr, nullptr);
+      Record(cancelled, &gone);
+      ASSERT_TRUE(
+          start(cancelled, manager, first.Url(QString::fromLatin1(c.cancelled)), fromStream));
+      nettest::Pump(c.cancelAfterMs);
+      ASSERT_TRUE(cancelled);
+      cancelled->cancel();
+      // The next starts before the cancelled one has gone.
+      QPointer<CRF_Network> next = new CRF_Network(nullptr, nullptr);
+      Record(next, &out);
+      ASSERT_TRUE(start(next, manager, (c.sameServer ? first : other).Url(QStringLiteral("/slow")),
+                        fromStream));
+      EXPECT_TRUE(WaitGone(next));
+      EXPECT_EQ(1, out.count);
+      EXPECT_EQ(QStringLiteral("success"), out.kind)
+          << out.code << " " << out.message.toStdString();
+      EXPECT_TRUE(WaitGone(cancelled));
+      EXPECT_EQ(1, gone.count);
+      EXPECT_EQ(QStringLiteral("canceled"), gone.kind);
+    }
+  }
+}
