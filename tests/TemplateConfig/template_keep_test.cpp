@@ -648,12 +648,13 @@ TEST_F(KeepTest, ASaveRefusedBecauseTheFileChangedAsksAndTellsThePage) {
     EXPECT_NE(std::string::npos,
               answerer.seen[0].find("[&Reload|&Save As...|Cancel] default &Save As..."))
         << answerer.seen[0];
-    if (r.into == OWN)
+    if (r.into == OWN) {
       EXPECT_EQ(0u, answerer.seen[1].rfind("Replace the changed file?: " + name.toStdString() +
                                                " now holds what another program or reader "
                                                "wrote",
                                            0))
           << answerer.seen[1];
+    }
     // Nothing else was shown.
     EXPECT_TRUE(window->boxes.empty()) << window->boxes.front();
     // The page hears it first, with the reason.
@@ -779,11 +780,14 @@ TEST_F(KeepTest, ASaveRefusedByTheFileOrItsFolderSaysWhyAndOffersAnotherPlace) {
     ASSERT_EQ(1, Rename(doc));
     const std::string elsewhere = vxtest::ScratchDir() + "/elsewhere.pdf";
     QFile::remove(QString::fromStdString(elsewhere));
-    if (r.elsewhereExists) ASSERT_EQ(0, tcfix::RunTool("cp '" + file + "' '" + elsewhere + "'"));
-    if (r.what == FOLDER_RENAMED)
+    if (r.elsewhereExists) {
+      ASSERT_EQ(0, tcfix::RunTool("cp '" + file + "' '" + elsewhere + "'"));
+    }
+    if (r.what == FOLDER_RENAMED) {
       ASSERT_EQ(0, tcfix::RunTool("mv '" + folder + "' '" + folder + "-renamed'"));
-    else
+    } else {
       ASSERT_EQ(0, tcfix::RunTool("chmod 444 '" + file + "'"));
+    }
     m_pApp->m_bEmbedded = r.embedded;
     events.clear();
     window->boxes.clear();

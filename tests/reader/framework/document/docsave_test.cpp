@@ -727,7 +727,9 @@ TEST(DocumentSaveRecords, ChangedFileOnDiskIsNotWrittenOver) {
     EXPECT_TRUE(Leftovers(path.substr(0, path.rfind('/'))).empty());
     // Elsewhere: the document is that file from then on, and saves there.
     const std::string mine = path + ".mine.pdf";
-    if (r.in_place) EXPECT_TRUE(d.doc->GetSourceFile() && d.doc->GetSourceFile()->HasCopy());
+    if (r.in_place) {
+      EXPECT_TRUE(d.doc->GetSourceFile() && d.doc->GetSourceFile()->HasCopy());
+    }
     const std::string kept = path + ".kept.pdf";
     EXPECT_TRUE(d.doc->SaveAutoSaveCopy(W(kept).c_str()));
     EXPECT_EQ("", pdfopen::QpdfProblems(kept));

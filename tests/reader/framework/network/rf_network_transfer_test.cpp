@@ -1134,8 +1134,6 @@ TEST_F(NetworkTransferTest, DownloadsAreCapped) {
   EXPECT_TRUE(QDir(folder).entryList({"*" + suffix}, QDir::Files).isEmpty());
 }
 
-}  // namespace
-
 // One transfer's cancel touches no other's: an upload cancelled while its
 // server is silent, or while its answer trickles in, leaves a later upload
 // (to the same server or another) its own slow answer, heard within its
@@ -1202,3 +1200,5 @@ TEST_F(NetworkTransferTest, CancelledUploadLeavesTheNextOneItsAnswer) {
     }
   }
 }
+
+}  // namespace

@@ -291,8 +291,9 @@ TEST_F(AutoSaveStoreTest, AsideVersionCopyIsItsUsersAndReadsWhole) {
     const QString folder = RF_GetAutoSaveFolder(c.id);
     const QByteArray data("%PDF-1.7 kept");
     ASSERT_TRUE(QDir().mkpath(folder));
-    if (c.onDisk)
+    if (c.onDisk) {
       ASSERT_TRUE(WriteFile(folder + "/" + c.name, c.encrypted ? RF_BackupEncrypt(data) : data));
+    }
     RF_AutoSaveRecord row = Row(c.id, c.name, QStringLiteral("p1"), QString::fromLatin1(c.user));
     QSqlDatabase db = m_pApp->GetAutoSaveSqliteEngine()->GetDatabase();
     ASSERT_TRUE(RF_InitAutoSaveDatabase(db));
@@ -310,7 +311,9 @@ TEST_F(AutoSaveStoreTest, AsideVersionCopyIsItsUsersAndReadsWhole) {
     }
     const QString copy = RF_AsideVersionCopy(c.id, QStringLiteral("u1"));
     EXPECT_EQ(c.found, !copy.isEmpty()) << copy.toStdString();
-    if (c.found) EXPECT_EQ(data, RF_ReadAutoSaveCopy(copy));
+    if (c.found) {
+      EXPECT_EQ(data, RF_ReadAutoSaveCopy(copy));
+    }
   }
 }
 

@@ -427,8 +427,9 @@ TEST(ReaderObjectTable, AnAnswerIsReadInsideItsEvent) {
     vxtest::ReadFile(dir + "/out", &out);
     EXPECT_EQ(0, status) << errors.substr(0, 6000);
     EXPECT_TRUE(Sanitized(errors)) << errors.substr(0, 6000);
-    if (row.logged)
+    if (row.logged) {
       EXPECT_NE(std::string::npos, (out + errors).find(kRefused)) << out << errors.substr(0, 3000);
+    }
     std::string fields;
     vxtest::RunCommand("qpdf --json=1 --json-key=acroform " + Sh(saved) +
                            " | jq -r '[.acroform.fields[] | .fullname + \"=\" + "
