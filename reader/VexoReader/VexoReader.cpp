@@ -509,6 +509,8 @@ void VexoReader::RunWhenIdle(std::function<void()> call) {
   if (!m_pIdleTimer->isActive()) m_pIdleTimer->start();
 }
 
+// A held call that runs a loop of its own (a question) is never entered
+// again from it: a timer's timeout is not delivered inside its own.
 void VexoReader::RunHeldBack() {
   QPointer<VexoReader> self(this);
   while (self && !IsHandlerBusy() && !m_WhenIdle.isEmpty()) m_WhenIdle.takeFirst()();
