@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -47,6 +48,17 @@ void VexoMdiSubWindow::closeEvent(QCloseEvent* event) {
   VexoReader* window = frame ? dynamic_cast<VexoReader*>(frame->GetRFReader()) : nullptr;
   if (!frame || !doc || !window) {
     QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  // Inside a handler's nested loop (a timer, a page call): the document is
+  // closed once the handler is done with it.
+  if (window->IsHandlerBusy()) {
+    RF_Log(RF_LOG_READER, "Close: a handler of a document is busy; it closes after");
+    event->ignore();
+    QPointer<VexoMdiSubWindow> self(this);
+    window->RunWhenIdle([self]() {
+      if (self) self->close();
+    });
     return;
   }
   // Only this document's worker: another document's job goes on.
@@ -477,6 +489,32 @@ int VexoReader::Close(CRF_Document* document) {
   VexoMdiSubWindow* sub = findMdiSubWindow(document);
   if (!sub) return 0;
   return sub->close() ? 1 : 0;
+}
+
+bool VexoReader::IsHandlerBusy() const {
+  for (int i = 0; i < CountDocuments(); i++)
+    if (GetDocument(i)->CountBusyHandlers() > 0) return true;
+  return false;
+}
+
+void VexoReader::RunWhenIdle(std::function<void()> call) {
+  m_WhenIdle << std::move(call);
+  // The handlers' loops give no word when they end: the queue looks again
+  // from the event loop until none is busy.
+  if (!m_pIdleTimer) {
+    m_pIdleTimer = new QTimer(this);
+    m_pIdleTimer->setInterval(50);
+    connect(m_pIdleTimer, &QTimer::timeout, this, &VexoReader::RunHeldBack);
+  }
+  if (!m_pIdleTimer->isActive()) m_pIdleTimer->start();
+}
+
+// A held call that runs a loop of its own (a question) is never entered
+// again from it: a timer's timeout is not delivered inside its own.
+void VexoReader::RunHeldBack() {
+  QPointer<VexoReader> self(this);
+  while (self && !IsHandlerBusy() && !m_WhenIdle.isEmpty()) m_WhenIdle.takeFirst()();
+  if (self && m_WhenIdle.isEmpty() && m_pIdleTimer) m_pIdleTimer->stop();
 }
 
 // The frame goes with the document: a frame left behind would keep a

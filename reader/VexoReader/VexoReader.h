@@ -13,6 +13,8 @@
 #include <QRecursiveMutex>
 #include <QVariant>
 
+#include <functional>
+
 #include "VexoPDFViewer.h"
 #include "VexoWorker.h"
 #include "framework/reader/rf_reader.h"
@@ -33,6 +35,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QUrl;
@@ -88,6 +91,15 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   bool OpenStream(vxi_stream_reader* stream, const vx_wstring& name, int temporary);
   int Close(CRF_Document* document) override;
   void CloseReplacedDocument(CRF_Document* document) override;
+  // ---- documents a handler is at work on
+  // A handler of a document (a file dialog, a picker, a menu, a signing
+  // dialog) runs a nested event loop holding its fields; the page's calls
+  // and the documents' timers run in it. What would close or replace a
+  // document then is held back (RunWhenIdle) and runs from the event loop
+  // once no open document has a busy handler: the handler and its guard
+  // go on with the document they hold.
+  bool IsHandlerBusy() const;
+  void RunWhenIdle(std::function<void()> call);
   // An attachment opens in a frame of its own, closed before its parent's.
   // The signed revision in a maximised frame of its own ("file - Signed
   // by signer"), or the frame that already shows it.
@@ -553,6 +565,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
 
  private:
   friend class VexoMdiSubWindow;
+  void RunHeldBack();
+  QList<std::function<void()>> m_WhenIdle;
+  QTimer* m_pIdleTimer = nullptr;
   void SetupUi();
   void RetranslateUi();
   void AdaptSceenForUI();

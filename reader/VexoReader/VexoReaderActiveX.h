@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class CRF_Document;
 class CRF_Reader;
 class vxi_stream_writer;
@@ -417,6 +419,9 @@ class VexoReaderActiveX : public QWidget {
   // Places the plug-in area; page pixels times the browser zoom.
   void SetGeometry(int left, int top, int width, int height);
   // Opens a local PDF file (a dialog asks for one when the path is empty).
+  // These and the other calls that close or replace a document, made
+  // while a handler of a document is busy (VexoReader::IsHandlerBusy),
+  // answer false and run once it is done.
   bool OpenFile(QString file_path);
   bool OpenURL(QString url);
   bool OpenURL2(QString url, QString save_url);
@@ -891,6 +896,9 @@ class VexoReaderActiveX : public QWidget {
   // `slot` of the facade, its failure and cancel to the reader's slots.
   void StartSealDownload(const QString& url, const char* slot);
 
+  // True when `call` was held back for later (see OpenFile); `name` is
+  // for the log.
+  bool HeldBack(const char* name, std::function<void()> call);
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;
   // Texts the facade keeps itself rather than in the reader.

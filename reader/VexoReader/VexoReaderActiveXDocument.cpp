@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -32,8 +33,19 @@ void VexoReaderActiveX::SetGeometry(int left, int top, int width, int height) {
                          ScaleByZoom(width, zoom), ScaleByZoom(height, zoom));
 }
 
+bool VexoReaderActiveX::HeldBack(const char* name, std::function<void()> call) {
+  if (!m_pReader || !m_pReader->IsHandlerBusy()) return false;
+  RF_Log(RF_LOG_READER, "%s: a handler of a document is busy; it runs after", name);
+  QPointer<VexoReaderActiveX> self(this);
+  m_pReader->RunWhenIdle([self, call]() {
+    if (self) call();
+  });
+  return true;
+}
+
 bool VexoReaderActiveX::OpenFile(QString file_path) {
   if (!m_pReader) return false;
+  if (HeldBack("OpenFile()", [this, file_path]() { OpenFile(file_path); })) return false;
   RF_Log(RF_LOG_READER, "OpenFile(%s)", file_path.toUtf8().constData());
   QString path = file_path;
   if (path.isEmpty()) {
@@ -56,6 +68,7 @@ void VexoReaderActiveX::put_SURL(QString url) {
 
 bool VexoReaderActiveX::CloseFile() {
   if (!m_pReader) return false;
+  if (HeldBack("CloseFile()", [this]() { CloseFile(); })) return false;
   RF_Log(RF_LOG_READER, "CloseFile()");
   RF_CloseModalWidgets();
   VexoPDFViewer* frame = m_pReader->GetActivePDFViewer();
@@ -156,12 +169,14 @@ void VexoReaderActiveX::put_UploadASRAfterSaveSuccess(bool on) {
 
 bool VexoReaderActiveX::OpenURL(QString url) {
   if (!m_pReader) return false;
+  if (HeldBack("OpenURL()", [this, url]() { OpenURL(url); })) return false;
   RF_Log(RF_LOG_READER, "OpenURL(%s)", LogURL(url).constData());
   return m_pReader->OpenURL(RF_QString2VXWS(url), RF_QString2VXWS(m_SURL));
 }
 
 bool VexoReaderActiveX::OpenURL2(QString url, QString save_url) {
   if (!m_pReader) return false;
+  if (HeldBack("OpenURL2()", [this, url, save_url]() { OpenURL2(url, save_url); })) return false;
   RF_Log(RF_LOG_READER, "OpenURL2(%s, %s)", LogURL(url).constData(), LogURL(save_url).constData());
   put_SURL(save_url);
   return m_pReader->OpenURL(RF_QString2VXWS(url), RF_QString2VXWS(save_url));

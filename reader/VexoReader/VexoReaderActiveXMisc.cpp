@@ -122,6 +122,8 @@ void VexoReaderActiveX::ClearAutoSaveList() {
 
 void VexoReaderActiveX::RestoreByAutoSave(QString file_name) {
   if (!m_pReader) return;
+  if (HeldBack("RestoreByAutoSave()", [this, file_name]() { RestoreByAutoSave(file_name); }))
+    return;
   RF_Log(RF_LOG_READER, "RestoreByAutoSave(%s)", file_name.toUtf8().constData());
   CRF_Document* doc = CurrentDocument();
   if (file_name.isEmpty() || !doc) return;

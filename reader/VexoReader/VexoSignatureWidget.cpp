@@ -676,6 +676,9 @@ void VexoSignatureWidget::contextMenuEvent(QContextMenuEvent* event) {
   m_pShowProperties->setVisible(entries.contains(m_pShowProperties->text()));
   m_pViewVersion->setVisible(entries.contains(m_pViewVersion->text()));
   m_pClear->setVisible(entries.contains(m_pClear->text()));
+  // The menu and the entry's dialogs run their own loops holding the
+  // entry's field.
+  CRF_BusyHandler busy(m_pReader ? m_pReader->GetCurrentDocument() : nullptr);
   QAction* chosen = m_pMenu->exec(QCursor::pos());
   if (chosen) RunMenuEntry(item, chosen->text());
 }

@@ -235,6 +235,8 @@ int SG_ClearSignature(CSG_Module* module, CSG_SignatureField* field, const vx_ws
 
 int SG_ClearSignatureByUser(CSG_Module* module, CSG_SignatureField* field, QWidget* parent) {
   if (!module || !field) return 0;
+  // The reason dialog holds the field.
+  CRF_BusyHandler busy(field->GetSignatures() ? field->GetSignatures()->GetDocument() : nullptr);
   vx_wstring reason;
   if (!SG_AskClearReason(module, parent, reason)) return 0;
   return SG_ClearSignature(module, field, reason, SG_CLEAR_BY_USER);

@@ -45,7 +45,10 @@ int ShowBox(CRF_Reader* reader, QMessageBox::Icon icon, const QString& text,
   return RF_MessageBox_Warning(reader, text, QString(), buttons, defaultButton);
 }
 
+// The signing dialogs run their own event loop holding the request's
+// document and fields: the document's handler is busy meanwhile.
 int RunDialog(SG_DialogKind kind, SG_VALUEPARAM* request, CSG_Module* module) {
+  CRF_BusyHandler busy(request ? request->pDocument : nullptr);
   if (CommandUI().runDialog) return CommandUI().runDialog(kind, request, module);
   return kind == SG_DIALOG_CERTIFY ? SG_RunCertifyDialog(request, module)
                                    : SG_RunSignDialog(request, module);
@@ -322,6 +325,8 @@ int CSG_Module::AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* 
   } hold;
   CRF_Document* doc = DocumentOf(view);
   if (!doc || !field || !HasSeal(this)) return 0;
+  // The field is held across the questions and the dialog.
+  CRF_BusyHandler busy(doc);
   pdf_form_field* formField = field->GetFormField();
   vx_wstring fullName = formField ? formField->GetFullName() : vx_wstring();
   if (m_pReader && !m_pReader->HasSignPermission(fullName)) {
@@ -392,6 +397,8 @@ int CSG_Module::IsSimpleSignatureField(CRF_Annot* widget) {
 int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
                                 SG_VALUEPARAM* request, int appearance) {
   CRF_Document* doc = request && request->pDocument ? request->pDocument : DocumentOf(view);
+  // Its warnings and the certificate's questions hold the field.
+  CRF_BusyHandler busy(doc);
   CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
   pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
   CRF_Seal* seal = request ? request->pSeal : nullptr;

@@ -1317,20 +1317,23 @@ class CRF_Document : public CRF_Undo {
 };
 
 // A handler's turn on a document, for the scope's whole life: see
-// CRF_Document::CountBusyHandlers.
+// CRF_Document::CountBusyHandlers. The document is held by its serial: a
+// road that still closed it under the handler leaves nothing to touch.
 class CRF_BusyHandler {
  public:
-  explicit CRF_BusyHandler(CRF_Document* document) : m_pDocument(document) {
-    if (m_pDocument) m_pDocument->EnterBusyHandler();
+  explicit CRF_BusyHandler(CRF_Document* document)
+      : m_nSerial(document ? document->GetSerial() : 0) {
+    if (document) document->EnterBusyHandler();
   }
   ~CRF_BusyHandler() {
-    if (m_pDocument) m_pDocument->LeaveBusyHandler();
+    if (CRF_Document* document = m_nSerial ? CRF_Document::FromSerial(m_nSerial) : nullptr)
+      document->LeaveBusyHandler();
   }
 
  private:
   CRF_BusyHandler(const CRF_BusyHandler&) = delete;
   CRF_BusyHandler& operator=(const CRF_BusyHandler&) = delete;
-  CRF_Document* m_pDocument;
+  quint64 m_nSerial;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values

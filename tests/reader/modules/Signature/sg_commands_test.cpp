@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include "Signature/SG_ToolHandler.h"
 #include "framework/document/rf_modrecords.h"
 #include "sg_sign_env.h"
@@ -152,6 +154,60 @@ TEST(SignCommands, ByFieldGuardRefusesASecondClick) {
   SG_SetCommandUI(ui);
   EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
   EXPECT_EQ(1, dialogs);
+}
+
+// The signing dialogs and the by-field questions run their own event
+// loop holding the document and its field: scripts and page calls that run
+// meanwhile find its handler busy (removeField refused, closes held back),
+// and nothing stays busy afterwards.
+TEST(SignCommands, DialogsAndQuestionsHoldTheDocumentBusy) {
+  struct road {
+    const char* what;
+    std::function<int(env&)> run;
+    int dialogs;
+    int boxes;
+  } roads[] = {
+      {"sign in a rectangle",
+       [](env& e) {
+         return e.module()->AddSignSignature(e.page_view(), pdf_rect(10, 100, 10, 60));
+       },
+       1, 0},
+      {"certify in a rectangle",
+       [](env& e) {
+         return e.module()->AddCertifySignature(e.page_view(), pdf_rect(10, 100, 10, 60));
+       },
+       1, 0},
+      {"certify the document", [](env& e) { return e.module()->CertifyDocument(e.page_view()); }, 1,
+       0},
+      {"sign the field after the unfilled question",
+       [](env& e) {
+         e.reader.m_bPromptUnfilled = 1;
+         return e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig"));
+       },
+       1, 1},
+  };
+  for (const road& r : roads) {
+    SCOPED_TRACE(r.what);
+    env e(Form(std::string("busy-") + std::to_string(&r - roads) + ".pdf",
+               {"--textnames", "a", "--lock", "All"}));
+    ASSERT_TRUE(e.doc);
+    std::vector<int> busy;
+    SG_CommandUI ui;
+    ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM* request, CSG_Module*) {
+      busy.push_back(request->pDocument->CountBusyHandlers());
+      return 0;
+    };
+    ui.messageBox = [&](QMessageBox::Icon, const QString&, const QString&,
+                        QMessageBox::StandardButtons) {
+      busy.push_back(e.doc->CountBusyHandlers());
+      return static_cast<int>(QMessageBox::Yes);
+    };
+    SG_SetCommandUI(ui);
+    EXPECT_EQ(0, r.run(e));
+    ASSERT_EQ(static_cast<size_t>(r.dialogs + r.boxes), busy.size());
+    for (int b : busy) EXPECT_GT(b, 0);
+    EXPECT_EQ(0, e.doc->CountBusyHandlers());
+  }
 }
 
 TEST(SignCommands, CertifyDocumentIsInvisible) {
