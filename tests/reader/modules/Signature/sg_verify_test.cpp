@@ -2942,27 +2942,33 @@ std::string FillFace(const std::string& value, const std::string& how, char othe
           " ";
     resources = "/Resources << /Font << /Helv @2 0 R >> >>";
     face = 3;
-  } else if (how == "box") {
-    after = " 1 g 7.5 3 6.5 11 re f";
-  } else if (how == "halfbox") {
-    after = " 1 g 7.5 3 6.5 6.5 re f";
-  } else if (how == "clip") {
-    clip = "14 0 66 20 re W n ";
-  } else if (how == "halfclip") {
-    clip = "0 10.5 80 9.5 re W n ";
-  } else if (how == "innerclip") {
-    clip = "1 1 78 18 re W n ";
   } else if (how == "tj") {
     // Digits are 0.556 em: the second glyph goes back two advances and the
     // rest on after the first.
     text = "[(" + value.substr(0, 1) + ") 1112 (" + value.substr(1, 1) + ") -556 (" +
            value.substr(2) + ")] TJ";
-  } else if (how == "tz") {
-    before = "5 Tz ";
-  } else if (how == "mirror") {
-    extra = "/Matrix [-1 0 0 1 80 0] ";
-  } else if (how == "flip") {
-    extra = "/Matrix [1 0 0 -1 0 20] ";
+  }
+  // The faces that differ from the honest one by what they add around its
+  // text: a clip before it, an operator before its glyphs, a box after
+  // it, or a /Matrix.
+  static const struct {
+    const char *how, *clip, *before, *after, *extra;
+  } kAround[] = {
+      {"box", "", "", " 1 g 7.5 3 6.5 11 re f", ""},
+      {"halfbox", "", "", " 1 g 7.5 3 6.5 6.5 re f", ""},
+      {"clip", "14 0 66 20 re W n ", "", "", ""},
+      {"halfclip", "0 10.5 80 9.5 re W n ", "", "", ""},
+      {"innerclip", "1 1 78 18 re W n ", "", "", ""},
+      {"tz", "", "5 Tz ", "", ""},
+      {"mirror", "", "", "", "/Matrix [-1 0 0 1 80 0] "},
+      {"flip", "", "", "", "/Matrix [1 0 0 -1 0 20] "},
+  };
+  for (const auto& a : kAround) {
+    if (how != a.how) continue;
+    clip = a.clip;
+    before = a.before;
+    after = a.after;
+    extra = a.extra;
   }
   std::string content = clip + "BT /Helv 10 Tf " + before + "0 g 8 6 Td " + text + " ET" + after;
   ops += "new " + Q(FormStream(content, extra + resources));
