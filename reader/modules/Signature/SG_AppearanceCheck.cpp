@@ -246,9 +246,25 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
       if (IsSpace(c)) continue;
       // A glyph of almost no advance draws over its neighbour.
       if (g.x1 - g.x0 < 0.15f * size) return false;
-      for (const pdf_rect& clip : clips)
-        if (g.x0 < clip.left || g.x1 > clip.right || g.y0 < clip.bottom || g.y1 > clip.top)
-          return false;
+      if (!clips.empty()) {
+        // The glyph's own outline box as well: accents and overhangs reach
+        // past the nominal box, and an Ä cut at its dots reads A.
+        vx_rect outline;
+        font->GetCharBBox(code, outline);
+        float ox0 = positions[2 * i] + outline.left * state->m_FontSize / 1000.0f,
+              ox1 = positions[2 * i] + outline.right * state->m_FontSize / 1000.0f, oy = 0;
+        m.TransformPoint(ox0, oy);
+        oy = 0;
+        m.TransformPoint(ox1, oy);
+        float top = y + std::max(outline.top, outline.bottom) * size / 1000.0f;
+        float bottom = y + std::min(outline.top, outline.bottom) * size / 1000.0f;
+        float left = std::min(g.x0, std::min(ox0, ox1)), right = std::max(g.x1, std::max(ox0, ox1));
+        top = std::max(top, g.y1);
+        bottom = std::min(bottom, g.y0);
+        for (const pdf_rect& clip : clips)
+          if (left < clip.left || right > clip.right || bottom < clip.bottom || top > clip.top)
+            return false;
+      }
       glyphs.push_back(g);
       text.push_back(pdf_rect(g.x0, g.x1, g.y0, g.y1));
     }

@@ -824,6 +824,12 @@ TEST(SgVerify, AppearanceTable) {
        5,
        {"c"},
        {}},
+      {"filled elsewhere: a clip cutting the dots off its A (twin)",
+       NewFace(Face("0 0 80 14 re W n BT /Helv 10 Tf 0 g 2 6 Td (\\3044) Tj ET")) +
+           "setkey 8 /V \"(\\3044)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"c"},
+       {"c"}},
       {"filled elsewhere: a triangle clip cutting the glyphs (twin)",
        NewFace(Face("0 0 m 24 0 l 0 20 l h W n BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET")) + kFill42,
        1,
