@@ -177,7 +177,7 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
       // Backgrounds and borders come first; after the text, only marks
       // beside it.
       if (obj->m_Type == PDFPAGE_FORM || obj->m_Type == PDFPAGE_INLINES) return false;
-      pdf_rect box(obj->m_Left, obj->m_Bottom, obj->m_Right, obj->m_Top);
+      pdf_rect box(obj->m_Left, obj->m_Right, obj->m_Bottom, obj->m_Top);
       box.Transform(outer);
       box.Normalize();
       for (const pdf_rect& t : text)
@@ -203,9 +203,19 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
     if (!(m.a > 0) || !(scale > 0) || fabsf(m.b) > 0.01f * scale || fabsf(m.c) > 0.01f * scale ||
         fabsf(m.a / scale - 1.0f) > 0.02f)
       return false;
-    // Text that clips other text shows what no glyph list says; a clip
-    // that cuts glyphs away is seen in each glyph's own pixels below.
+    // Text that clips other text shows what no glyph list says.
     if (!run->m_ClipPath.IsNull() && run->m_ClipPath.GetTextCount()) return false;
+    // A clip that cuts part of a glyph away leaves another glyph (an 8
+    // halved reads 3, an O an U): each clip must be a rectangle holding
+    // every glyph box whole, as the clips other readers draw inside a
+    // border are.
+    std::vector<pdf_rect> clips;
+    for (int i = 0; i < run->m_ClipPath.GetPathCount(); ++i) {
+      pdf_path path = run->m_ClipPath.GetPath(i);
+      pdf_rect clip;
+      if (path.IsNull() || !path->IsRect(&outer, &clip)) return false;
+      clips.push_back(clip);
+    }
     int count = run->CountChars();
     if (count <= 0) continue;
     std::vector<float> positions(static_cast<size_t>(count) * 2);
@@ -236,8 +246,27 @@ bool PaintedGlyphs(const pdf_pageobjects* list, const vx_matrix& outer,
       if (IsSpace(c)) continue;
       // A glyph of almost no advance draws over its neighbour.
       if (g.x1 - g.x0 < 0.15f * size) return false;
+      if (!clips.empty()) {
+        // The glyph's own outline box as well: accents and overhangs reach
+        // past the nominal box, and an Ä cut at its dots reads A.
+        vx_rect outline;
+        font->GetCharBBox(code, outline);
+        float ox0 = positions[2 * i] + outline.left * state->m_FontSize / 1000.0f,
+              ox1 = positions[2 * i] + outline.right * state->m_FontSize / 1000.0f, oy = 0;
+        m.TransformPoint(ox0, oy);
+        oy = 0;
+        m.TransformPoint(ox1, oy);
+        float top = y + std::max(outline.top, outline.bottom) * size / 1000.0f;
+        float bottom = y + std::min(outline.top, outline.bottom) * size / 1000.0f;
+        float left = std::min(g.x0, std::min(ox0, ox1)), right = std::max(g.x1, std::max(ox0, ox1));
+        top = std::max(top, g.y1);
+        bottom = std::min(bottom, g.y0);
+        for (const pdf_rect& clip : clips)
+          if (left < clip.left || right > clip.right || bottom < clip.bottom || top > clip.top)
+            return false;
+      }
       glyphs.push_back(g);
-      text.push_back(pdf_rect(g.x0, g.y0, g.x1, g.y1));
+      text.push_back(pdf_rect(g.x0, g.x1, g.y0, g.y1));
     }
   }
   return true;

@@ -819,6 +819,22 @@ TEST(SgVerify, AppearanceTable) {
        1,
        {"c"},
        {"c"}},
+      {"filled elsewhere: clipped inside its border",
+       NewFace(Face("1 1 78 18 re W n BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET")) + kFill42,
+       5,
+       {"c"},
+       {}},
+      {"filled elsewhere: a clip cutting the dots off its A (twin)",
+       NewFace(Face("0 0 80 14 re W n BT /Helv 10 Tf 0 g 2 6 Td (\\3044) Tj ET")) +
+           "setkey 8 /V \"(\\3044)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"c"},
+       {"c"}},
+      {"filled elsewhere: a triangle clip cutting the glyphs (twin)",
+       NewFace(Face("0 0 m 24 0 l 0 20 l h W n BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET")) + kFill42,
+       1,
+       {"c"},
+       {"c"}},
       {"filled elsewhere: the value beside a drawn mark (twin)",
        NewFace(Face("BT /Helv 10 Tf 0 g 2 6 Td (42) Tj ET 40 4 12 12 re f")) + kFill42,
        1,
@@ -2836,22 +2852,94 @@ std::string DigitsToUnicode() {
   return StoredStream(map, "");
 }
 
+// The objects of a Type0 font whose program holds the machine's DejaVu
+// Sans digits, coded by two-byte CIDs (the digit d is CID d + 1) and drawn
+// through a CIDToGIDMap of its own that gives the CID of `from` the glyph
+// of `to`; its ToUnicode reads every CID as the digit it names. New
+// objects @1 to @6, the Type0 font @6.
+std::string DigitsType0(char from, char to) {
+  const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string program, gids, out = Out("digits.ttf");
+  vxtest::RequireFile(source);
+  EXPECT_EQ(0, vxtest::RunCommand("python3 " +
+                                      Q(vxtest::TestSource("reader/modules/Signature/"
+                                                           "sg_digit_font.py")) +
+                                      " " + Q(source) + " " + Q(out) + " 2>/dev/null",
+                                  &gids));
+  EXPECT_TRUE(vxtest::ReadFile(out, &program));
+  std::vector<int> glyph;
+  for (size_t at = 0; glyph.size() < 10 && at < gids.size();) {
+    char* end = nullptr;
+    long g = strtol(gids.c_str() + at, &end, 10);
+    if (end == gids.c_str() + at) break;
+    glyph.push_back((int)g);
+    at = end - gids.c_str();
+  }
+  EXPECT_EQ(10u, glyph.size()) << gids;
+  glyph.resize(10);
+  std::string map =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo "
+      "<< /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName "
+      "/Adobe-Identity-UCS def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> "
+      "endcodespacerange 10 beginbfchar";
+  std::string toGlyph = "0000";
+  for (int d = 0; d < 10; ++d) {
+    char entry[32];
+    snprintf(entry, sizeof(entry), " <%04X> <00%02X>", d + 1, '0' + d);
+    map += entry;
+    snprintf(entry, sizeof(entry), "%04X", glyph[d + '0' == from ? to - '0' : d]);
+    toGlyph += entry;
+  }
+  map += " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  return "new " + Q(StoredStream(map, "")) + " new " +
+         Q(StoredStream(toGlyph + ">", "/ASCIIHexDecode")) + " new " +
+         Q(StoredStream(Hex(program), "/ASCIIHexDecode",
+                        "/Length1 " + std::to_string(program.size()))) +
+         " new " +
+         Q("<< /Type /FontDescriptor /FontName /DigitsCid /Flags 4 /FontBBox [0 -240 1000 "
+           "930] /ItalicAngle 0 /Ascent 930 /Descent -240 /CapHeight 730 /StemV 80 /FontFile2 "
+           "@3 0 R >>") +
+         " new " +
+         Q("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DigitsCid /CIDSystemInfo << "
+           "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor @4 0 R /DW "
+           "636 /CIDToGIDMap @2 0 R >>") +
+         " new " +
+         Q("<< /Type /Font /Subtype /Type0 /BaseFont /DigitsCid /Encoding /Identity-H "
+           "/DescendantFonts [@5 0 R] /ToUnicode @1 0 R >>") +
+         " ";
+}
+
 // Field "a" (object 6, 80 x 20 points) filled with `value` and a new face
 // that paints it `how`: "honest" in the form's Helvetica; "differences" in
 // a font of its own whose Differences draw the first digit as `other`
-// while its ToUnicode reads every code as written; "box" with a white box
-// painted over its first glyph afterwards; "tj" with its first two glyphs
-// swapped by TJ moves; "clip" with its first glyph clipped away; "tz"
-// squeezed to 5 %; "mirror" and "flip" through a mirroring or a turning
-// /Matrix.
+// while its ToUnicode reads every code as written; "type0" in a Type0 font
+// of its own whose CIDToGIDMap draws the first digit as `other` (its
+// ToUnicode honest too); "box" with a white box painted over its first
+// glyph afterwards, "halfbox" over that glyph's lower half; "tj" with its
+// first two glyphs swapped by TJ moves; "clip" with its first glyph
+// clipped away, "halfclip" with the lower half of every glyph clipped
+// away, "innerclip" clipped inside the border as other readers do (the
+// glyphs whole); "tz" squeezed to 5 %; "mirror" and "flip" through a
+// mirroring or a turning /Matrix.
 std::string FillFace(const std::string& value, const std::string& how, char other = '9') {
   static const char* const kDigits[] = {"zero", "one", "two",   "three", "four",
                                         "five", "six", "seven", "eight", "nine"};
   std::string resources = "/Resources << /Font << /Helv 3 0 R >> >>";
   std::string text = "(" + value + ") Tj";
-  std::string ops, after, before, extra;
+  std::string ops, after, before, extra, clip;
   int face = 1;
-  if (how == "differences") {
+  if (how == "type0") {
+    ops = DigitsType0(value[0], other);
+    resources = "/Resources << /Font << /Helv @6 0 R >> >>";
+    text = "<";
+    for (char c : value) {
+      char cid[8];
+      snprintf(cid, sizeof(cid), "%04X", c - '0' + 1);
+      text += cid;
+    }
+    text += "> Tj";
+    face = 7;
+  } else if (how == "differences") {
     ops = "new " + Q(DigitsToUnicode()) + " new " +
           Q("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
             "/BaseEncoding /WinAnsiEncoding /Differences [" +
@@ -2860,22 +2948,35 @@ std::string FillFace(const std::string& value, const std::string& how, char othe
           " ";
     resources = "/Resources << /Font << /Helv @2 0 R >> >>";
     face = 3;
-  } else if (how == "box") {
-    after = " 1 g 7.5 3 6.5 11 re f";
   } else if (how == "tj") {
     // Digits are 0.556 em: the second glyph goes back two advances and the
     // rest on after the first.
     text = "[(" + value.substr(0, 1) + ") 1112 (" + value.substr(1, 1) + ") -556 (" +
            value.substr(2) + ")] TJ";
-  } else if (how == "tz") {
-    before = "5 Tz ";
-  } else if (how == "mirror") {
-    extra = "/Matrix [-1 0 0 1 80 0] ";
-  } else if (how == "flip") {
-    extra = "/Matrix [1 0 0 -1 0 20] ";
   }
-  std::string content = std::string(how == "clip" ? "14 0 66 20 re W n " : "") + "BT /Helv 10 Tf " +
-                        before + "0 g 8 6 Td " + text + " ET" + after;
+  // The faces that differ from the honest one by what they add around its
+  // text: a clip before it, an operator before its glyphs, a box after
+  // it, or a /Matrix.
+  static const struct {
+    const char *how, *clip, *before, *after, *extra;
+  } kAround[] = {
+      {"box", "", "", " 1 g 7.5 3 6.5 11 re f", ""},
+      {"halfbox", "", "", " 1 g 7.5 3 6.5 6.5 re f", ""},
+      {"clip", "14 0 66 20 re W n ", "", "", ""},
+      {"halfclip", "0 10.5 80 9.5 re W n ", "", "", ""},
+      {"innerclip", "1 1 78 18 re W n ", "", "", ""},
+      {"tz", "", "5 Tz ", "", ""},
+      {"mirror", "", "", "", "/Matrix [-1 0 0 1 80 0] "},
+      {"flip", "", "", "", "/Matrix [1 0 0 -1 0 20] "},
+  };
+  for (const auto& a : kAround) {
+    if (how != a.how) continue;
+    clip = a.clip;
+    before = a.before;
+    after = a.after;
+    extra = a.extra;
+  }
+  std::string content = clip + "BT /Helv 10 Tf " + before + "0 g 8 6 Td " + text + " ET" + after;
   ops += "new " + Q(FormStream(content, extra + resources));
   return ops + " setkey 6 /AP " + Q("<< /N @" + std::to_string(face) + " 0 R >>") +
          " setkey 6 /V " + Q("(" + value + ")");
@@ -2994,7 +3095,8 @@ void AttackTheComparison(unsigned seed, int cases) {
                          "<< /ColorTransform 1 >>",
                          "<< /BlackIs1 true >>",
                          "<< /K -1 /Columns 16 >>"};
-  const char* hows[] = {"honest", "differences", "box", "tj", "clip", "tz", "mirror", "flip"};
+  const char* hows[] = {"honest", "differences", "box",  "tj",      "clip",
+                        "tz",     "mirror",      "flip", "halfclip"};
   for (int k = 0; k < cases; ++k) {
     int level = draw(4);
     const role_base& base = RoleBase("image", level);
@@ -3058,7 +3160,7 @@ void AttackTheComparison(unsigned seed, int cases) {
         std::string digits = "0123456789";
         std::shuffle(digits.begin(), digits.end(), attack);
         std::string value = digits.substr(0, 3);
-        std::string how = hows[draw(8)];
+        std::string how = hows[draw(9)];
         honest = how == "honest";
         face = true;
         ops = FillFace(value, how, digits[3]);
@@ -3433,6 +3535,30 @@ TEST(SgVerify, RoleTable) {
        "roles",
        [&](const role_base&) { return FillFace("250", "clip"); },
        {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face clips the lower half of its glyphs away",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "halfclip"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face paints a white box over its first digit's lower half",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "halfbox"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose own Type0 font's CIDToGIDMap draws 250 as 950, its ToUnicode reading 250",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "type0"); },
+       {1, 1, 1, 1},
+       3,
+       nullptr},
+      {"fill whose face clips inside its border, the glyphs whole (twin)",
+       "roles",
+       [&](const role_base&) { return FillFace("250", "innerclip"); },
+       {5, 1, 5, 5},
        3,
        nullptr},
       {"fill whose face is squeezed to 5 %",
