@@ -181,6 +181,17 @@ def ink_window(s, vxview, form):
     return win, on_screen
 
 
+def ink_stroke(s, on_screen, points, up=True):
+    """A stroke through `points` (page space); the pen stays down unless
+    `up`."""
+    s.x("mousemove", *on_screen(*points[0]))
+    s.x("mousedown", 1)
+    for point in points[1:]:
+        s.x("mousemove", *on_screen(*point))
+    if up:
+        s.x("mouseup", 1)
+
+
 def ink_annots(path, page):
     return [ref for ref, v in page_annots(path, page).items() if v[0] == "/Ink"]
 
@@ -196,11 +207,7 @@ def group_ink(vxview, sample, work):
         win, on_screen = ink_window(s, vxview, form)
 
         def stroke(points):
-            s.x("mousemove", *on_screen(*points[0]))
-            s.x("mousedown", 1)
-            for point in points[1:]:
-                s.x("mousemove", *on_screen(*point))
-            s.x("mouseup", 1)
+            ink_stroke(s, on_screen, points)
 
         def saves():
             return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
@@ -719,12 +726,7 @@ def inkkept_saved(vxview, sample, folder):
         wait_for("the window to hold the focus", lambda: focused_window(s) == win)
 
         def stroke(points, up=True):
-            s.x("mousemove", *on_screen(*points[0]))
-            s.x("mousedown", 1)
-            for point in points[1:]:
-                s.x("mousemove", *on_screen(*point))
-            if up:
-                s.x("mouseup", 1)
+            ink_stroke(s, on_screen, points, up)
 
         def kept_with(strokes):
             copies = kept_copies(local)
