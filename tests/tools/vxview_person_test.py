@@ -56,7 +56,9 @@ GROUP is one of
             unsaved: Ctrl+S saves into it, the copy goes; No on closing
             refuses them
   inkkept   a stroke with the pen still down is kept on SIGHUP, SIGINT and
-            by the periodic copy (kill -9)
+            by the periodic copy (kill -9); strokes drawn across the periodic
+            copy are saved as one annotation, and Ctrl+Z after it takes back
+            the last stroke
   external  the open file replaced, written in place or truncated by another
             program, or saved by a second reader: Ctrl+S writes nothing over
             it and asks; Save As puts the changes elsewhere
@@ -87,7 +89,7 @@ import time
 
 from vxview_client_test import (AREA, TIMEOUT, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
-                                new_window, nss_database, page_annots, page_text, press_to,
+                                new_window, nss_database, page_annot_dicts, page_annots, page_text, press_to,
                                 quit_window, run, run_main, same_picture, sign_in_dialog,
                                 signed_file_problems, wait_for, widget_rects, field_values)
 
@@ -179,6 +181,17 @@ def ink_window(s, vxview, form):
     return win, on_screen
 
 
+def ink_stroke(s, on_screen, points, up=True):
+    """A stroke through `points` (page space); the pen stays down unless
+    `up`."""
+    s.x("mousemove", *on_screen(*points[0]))
+    s.x("mousedown", 1)
+    for point in points[1:]:
+        s.x("mousemove", *on_screen(*point))
+    if up:
+        s.x("mouseup", 1)
+
+
 def ink_annots(path, page):
     return [ref for ref, v in page_annots(path, page).items() if v[0] == "/Ink"]
 
@@ -194,11 +207,7 @@ def group_ink(vxview, sample, work):
         win, on_screen = ink_window(s, vxview, form)
 
         def stroke(points):
-            s.x("mousemove", *on_screen(*points[0]))
-            s.x("mousedown", 1)
-            for point in points[1:]:
-                s.x("mousemove", *on_screen(*point))
-            s.x("mouseup", 1)
+            ink_stroke(s, on_screen, points)
 
         def saves():
             return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
@@ -686,6 +695,76 @@ def group_inkkept(vxview, sample, work):
                             (what, page_annots(copy, 2)))
         if run(["qpdf", "--check", copy], check=False).returncode != 0:
             failures.append("%s: qpdf --check fails on the kept copy" % what)
+    failures += inkkept_saved(vxview, sample, os.path.join(work, "saved"))
+    return failures
+
+
+def ink_lists(path, page):
+    """The /InkList of each ink annotation of the page, strokes as lists of
+    (x, y)."""
+    out = []
+    for a in page_annot_dicts(path, page).values():
+        if a.get("/Subtype") == "/Ink":
+            out.append([list(zip(k[0::2], k[1::2])) for k in a.get("/InkList", [])])
+    return out
+
+
+def inkkept_saved(vxview, sample, folder):
+    """Strokes drawn across the periodic copy, one of them with the pen
+    down while it is kept, are saved as the one annotation they are without
+    a copy; the copy holds them as they stood; Ctrl+Z after it takes back
+    the last stroke, as without it."""
+    failures = []
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    local = local_folder(folder)
+    write_interval(os.path.join(folder, "home"), 2)
+    with Screen(folder) as s:
+        win, on_screen = ink_window(s, vxview, form)
+        choose_annot_tool(s, win, "Ink")
+        wait_for("the window to hold the focus", lambda: focused_window(s) == win)
+
+        def stroke(points, up=True):
+            ink_stroke(s, on_screen, points, up)
+
+        def kept_with(strokes):
+            copies = kept_copies(local)
+            inks = copies and while_kept(ink_lists, os.path.join(local, copies[0]), 2)
+            return inks if inks and sum(len(i) for i in inks) >= strokes else None
+
+        stroke([(60, 270), (120, 240), (200, 270)])
+        stroke([(60, 200), (120, 190), (160, 200)], up=False)
+        kept = None
+        try:
+            kept = wait_for("a kept copy with both strokes", lambda: kept_with(2), 60)
+        except Failure:
+            failures.append("saved: no copy kept the strokes (%r)" % kept_copies(local))
+        if kept and len(kept) != 1:
+            failures.append("saved: the kept copy holds %d ink annotations, expected 1" %
+                            len(kept))
+        # The pen goes on, then a third stroke, which Ctrl+Z takes back.
+        s.x("mousemove", *on_screen(230, 220))
+        s.x("mousemove", *on_screen(260, 230))
+        s.x("mouseup", 1)
+        stroke([(60, 150), (150, 140), (220, 150)])
+        if not s.title(win).endswith("*"):
+            failures.append("saved: after the copy the title %r has no \"*\"" % s.title(win))
+        press_to(s, win, "ctrl+z")
+        press_to(s, win, "ctrl+s")
+        wait_for("the save", lambda: "vxview: saved " in open(s.err_path).read())
+        quit_window(s, win)
+        if s.exited() and s.viewer.returncode != 0:
+            failures.append("saved: the viewer ended with %r" % s.viewer.returncode)
+    inks = ink_lists(form, 2)
+    strokes = [len(k) for k in inks]
+    if len(inks) != 1 or len(inks[0]) != 2:
+        failures.append("saved: the file holds ink annotations of %r strokes, expected one of 2" %
+                        strokes)
+    elif max(x for x, _ in inks[0][1]) - max(x for x, _ in inks[0][0]) < 30:
+        failures.append("saved: the stroke drawn across the copy lacks its end (%r)" % inks[0][1])
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("saved: qpdf --check fails on the saved file")
     return failures
 
 

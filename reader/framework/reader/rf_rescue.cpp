@@ -566,8 +566,8 @@ void CRF_UnsavedKeeper::Check() {
         entry.since = now;
       } else if (now - entry.since >= m_pState->seconds * 1000LL) {
         QString where;
-        // The tool's strokes become their annotation, as a save makes them;
-        // a stroke being drawn goes on after it.
+        // The tool's strokes are in the copy as a save makes them, and only
+        // there: a stroke being drawn goes on as the same one.
         if (drawing) tool->KeepPending();
         bool kept = false;
         {
@@ -575,6 +575,7 @@ void CRF_UnsavedKeeper::Check() {
           entry.writing = m_pState->Start(doc, source, entry.copy);
           if (!entry.writing) kept = RF_KeepUnsavedChanges(doc, &where);
         }
+        if (drawing) tool->KeptPending();
         if (entry.writing) {
           // Taking the snapshot may itself mark the document.
           entry.count = RF_DocumentChangeCount(doc);

@@ -19,6 +19,7 @@
 #include "framework/reader/rf_system_handler.h"
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_datetime.h"
+#include "pdf/pdf_document.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vxg_pen.h"
@@ -545,45 +546,44 @@ vx_rect CIA_ToolHandler::PaintedBox(const vx_dib* layer) {
   return vx_rect(left, top, right + 1, bottom + 1);
 }
 
-void CIA_ToolHandler::Commit() {
-  ForgetSteps();
-  IA_InkList* strokes = m_pStrokes;
-  m_pStrokes = nullptr;
-  m_pCurStroke = nullptr;
+CRF_Page* CIA_ToolHandler::BatchPage() const {
   CRF_DocView* dv = m_pBatchDocView;
-  int pageIndex = m_nBatchPage;
-  vx_matrix drawn = m_BatchMatrix;
-  m_pBatchDocView = nullptr;
-  m_nBatchPage = -1;
-  if (!strokes) return;
-  vx_rect box = PaintedBox(m_pLayer);
-  // The doc view may have gone since the first press; only one still
-  // registered with the document is used.
   CRF_Document* doc = CurrentDocument();
   bool viewAlive = false;
   for (int i = 0; doc && dv && i < doc->CountDocViews(); i++)
     if (doc->GetDocView(i) == dv) viewAlive = true;
-  CRF_PageView* view = viewAlive && pageIndex >= 0 ? dv->FindPageView(pageIndex) : nullptr;
-  if (box.IsEmpty() || !view || !view->GetPage()) {
-    IA_ReleaseInkList(strokes);
-    return;
-  }
-  vx_dib* copy = m_pLayer->Clone(&box);
-  if (!copy) {
-    IA_ReleaseInkList(strokes);
-    return;
-  }
+  CRF_PageView* view = viewAlive && m_nBatchPage >= 0 ? dv->FindPageView(m_nBatchPage) : nullptr;
+  return view ? view->GetPage() : nullptr;
+}
+
+CIA_Annot* CIA_ToolHandler::MakeAnnot(IA_InkList* strokes) {
+  if (!strokes) return nullptr;
+  vx_rect box = PaintedBox(m_pLayer);
+  CRF_Page* page = BatchPage();
+  if (box.IsEmpty() || !page) return nullptr;
+  std::unique_ptr<vx_dib> copy(m_pLayer->Clone(&box));
+  if (!copy) return nullptr;
   // The pixels were drawn with the matrix of the batch's page at its first
   // press; the page may have been zoomed since.
   vx_matrix inverse;
-  inverse.SetInverse(drawn);
+  inverse.SetInverse(m_BatchMatrix);
   pdf_rect rect((float)box.left, (float)box.right, (float)box.top, (float)box.bottom);
   rect.Normalize();
   rect.Transform(inverse);
-  CRF_Page* page = view->GetPage();
-  CIA_Annot::CreateFromInkPathList(page, strokes, m_fWidth, m_Color, m_fOpacity, rect, copy);
-  delete copy;
-  if (page->GetDocument()) page->GetDocument()->SetAnnotModified(1, 1);
+  return CIA_Annot::CreateFromInkPathList(page, strokes, m_fWidth, m_Color, m_fOpacity, rect,
+                                          copy.get());
+}
+
+void CIA_ToolHandler::Commit() {
+  KeptPending();
+  ForgetSteps();
+  IA_InkList* strokes = m_pStrokes;
+  m_pStrokes = nullptr;
+  m_pCurStroke = nullptr;
+  CIA_Annot* annot = MakeAnnot(strokes);
+  m_pBatchDocView = nullptr;
+  m_nBatchPage = -1;
+  if (annot && annot->GetDocument()) annot->GetDocument()->SetAnnotModified(1, 1);
   IA_ReleaseInkList(strokes);
 }
 
@@ -638,29 +638,34 @@ void CIA_ToolHandler::CommitPending() {
 }
 
 void CIA_ToolHandler::KeepPending() {
-  if (!m_bDrawing || !m_pCurStroke) {
-    CommitPending();
-    return;
-  }
-  CRF_DocView* dv = m_pBatchDocView;
-  const int page = m_nBatchPage;
-  const vx_matrix drawn = m_BatchMatrix;
-  const auto point = m_CurPoint;
-  const vx_point last = m_LastInkPoint;
-  CommitPending();
-  // The pen is still down: the stroke goes on from where it stands, as a
-  // new one of a new batch on the same page.
-  m_pBatchDocView = dv;
-  m_nBatchPage = page;
-  m_BatchMatrix = drawn;
-  m_bDrawing = 1;
-  m_pStrokes = new IA_InkList;
-  m_pCurStroke = new IA_Stroke;
-  m_pCurStroke->Add(point);
-  m_pStrokes->Add(m_pCurStroke);
-  _RF_PointerInfo info;
-  AddPoint(last, VXG_PT_START, info);
-  m_LastInkPoint = last;
+  KeptPending();
+  if (!HasPending()) return;
+  CRF_Page* page = BatchPage();
+  CRF_Document* doc = page ? page->GetDocument() : nullptr;
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  pdf_dictionary* pageDict = page ? page->GetPageDict() : nullptr;
+  if (!pdfDoc || !pageDict) return;
+  // The strokes, the one still being drawn among them, stay the tool's: the
+  // copy gets an annotation of them as they stand, taken out again after.
+  // Nothing else makes objects meanwhile: all made now are the annotation's.
+  m_Kept.page = page;
+  m_Kept.hadList = pageDict->KeyExist("Annots");
+  m_Kept.first = pdfDoc->GetLastObjNum() + 1;
+  m_Kept.annot = MakeAnnot(m_pStrokes);
+  m_Kept.last = pdfDoc->GetLastObjNum();
+}
+
+void CIA_ToolHandler::KeptPending() {
+  kept_strokes kept = m_Kept;
+  m_Kept = kept_strokes();
+  if (!kept.page) return;
+  if (kept.annot && kept.page->IsValidAnnot(kept.annot)) kept.page->RemoveAnnot(kept.annot);
+  CRF_Document* doc = kept.page->GetDocument();
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  for (uint32_t n = kept.first; pdfDoc && n <= kept.last; n++) pdfDoc->ReleaseIndirectObject(n);
+  pdf_dictionary* pageDict = kept.page->GetPageDict();
+  pdf_array* list = pageDict ? pageDict->GetArray("Annots") : nullptr;
+  if (!kept.hadList && list && list->GetCount() == 0) pageDict->RemoveAt("Annots");
 }
 
 void CIA_ToolHandler::OnDeactivate() {

@@ -96,6 +96,7 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   void CommitPending() override;
   int HasPending() const override { return m_pStrokes && m_pStrokes->GetSize() > 0; }
   void KeepPending() override;
+  void KeptPending() override;
   int UndoPending(int redo) override;
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
@@ -118,6 +119,12 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   vxg_paint* MakePaint(int eraser);
   void PrepareAhead();
   void Commit();
+  // The batch's page, while the view it was drawn in is still the
+  // document's; null else.
+  CRF_Page* BatchPage() const;
+  // The annotation of `strokes` on the batch's page, drawn as the layer
+  // shows them; null when nothing shows or the page has gone.
+  CIA_Annot* MakeAnnot(IA_InkList* strokes);
   void NewLayer(int width, int height);
   void ResetBatchState(CRF_PageView* view);
   int InkDiameter() const;
@@ -153,6 +160,16 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   CRF_DocView* m_pBatchDocView = nullptr;
   int m_nBatchPage = -1;
   vx_matrix m_BatchMatrix;
+  // What KeepPending put into the document for the copy only: the
+  // annotation, the numbers of the objects made for it, and whether the
+  // page had an annotation list before.
+  struct kept_strokes {
+    CRF_Page* page = nullptr;
+    CIA_Annot* annot = nullptr;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    bool hadList = false;
+  } m_Kept;
 };
 
 #endif  // READER_MODULES_INKANNOT_IA_ANNOTHANDLER_H

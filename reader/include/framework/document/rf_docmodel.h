@@ -137,9 +137,12 @@ class IRF_ToolHandler {
   virtual void CommitPending() {}
   // Non-zero while the tool holds such work (a stroke being drawn too).
   virtual int HasPending() const { return 0; }
-  // The same as CommitPending, for a copy kept as the person works: a
-  // stroke with the pen still down goes on after it, as a new one.
+  // For a copy kept as the person works: the work is in the document from
+  // KeepPending until KeptPending, which takes it out again once the copy
+  // is taken, so the tool goes on as if nothing happened (a stroke drawn
+  // across the copy stays one, its undo too). The default commits for good.
   virtual void KeepPending() { CommitPending(); }
+  virtual void KeptPending() {}
   // Takes back the last step of that work (`redo` 0) or puts back the last
   // one taken back (`redo` 1); 0 when there is no such step, for the
   // document's own undo to go on.
