@@ -259,7 +259,6 @@ bool CPDW_ComboBox::ReportPopupStep(unsigned flags) {
 // Stepping in the list, reported as the filler's pop-up opens and closes.
 int CPDW_ComboBox::OnKeyDown(unsigned key, unsigned flags) {
   if (!m_pEdit || !m_pList) return 0;
-  m_nSelect = -1;
   const bool down = key == PDW_KEY_DOWN;
   if (down || key == PDW_KEY_UP) {
     const int current = m_pList->GetCurSel();
@@ -270,7 +269,12 @@ int CPDW_ComboBox::OnKeyDown(unsigned key, unsigned flags) {
     m_pList->OnKeyDownWithExit(key, flags, exit);
     return exit ? 0 : 1;
   }
-  return IsEditable() ? m_pEdit->OnKeyDown(key, flags) : 0;
+  // Only an edit of the text leaves no option chosen: a key a closed list
+  // does not take (End, Delete, a step past the last option) keeps the
+  // one shown, which is the field's value.
+  if (!IsEditable()) return 0;
+  m_nSelect = -1;
+  return m_pEdit->OnKeyDown(key, flags);
 }
 
 int CPDW_ComboBox::OnChar(unsigned ch, unsigned flags) {

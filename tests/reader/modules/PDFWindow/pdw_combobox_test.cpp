@@ -154,7 +154,7 @@ TEST(PdwComboBox, DownAndUpStepThroughTheOptions) {
   EXPECT_EQ(c.box.OnKeyDown(PDW_KEY_DOWN, 0), 1);
   EXPECT_EQ(c.Text(), L"Blue");
   EXPECT_EQ(c.box.GetList()->GetCurSel(), 2);
-  EXPECT_EQ(c.box.GetSelect(), -1);
+  EXPECT_EQ(c.box.GetSelect(), 2) << "a step past the last option keeps it";
   EXPECT_TRUE(c.filler.strokes.empty());
 
   c.box.SetSelect(0);
@@ -173,6 +173,14 @@ TEST(PdwComboBox, DownAndUpStepThroughTheOptions) {
   EXPECT_EQ(c.box.OnKeyDown(PDW_KEY_UP, 0), 1);  // already the first
   EXPECT_EQ(c.Text(), L"Red");
   EXPECT_EQ(c.box.OnKeyDown(PDW_KEY_DELETE, 0), 0);  // read-only: no edit keys
+  // Keys a closed list does not take leave the option shown chosen: it is
+  // the value the field saves.
+  for (unsigned key :
+       {PDW_KEY_DELETE, PDW_KEY_END, PDW_KEY_HOME, PDW_KEY_LEFT, PDW_KEY_BACKSPACE}) {
+    EXPECT_EQ(c.box.OnKeyDown(key, 0), 0) << key;
+    EXPECT_EQ(c.box.GetSelect(), 0) << key;
+    EXPECT_EQ(c.Text(), L"Red") << key;
+  }
 }
 
 TEST(PdwComboBox, TypedLettersPickAnOptionOrEditTheText) {
