@@ -172,10 +172,90 @@ def make_key(kind, path):
     return key
 
 
+def der_body(element):
+    """The contents of one DER element, its tag and length cut off."""
+    n, at = element[1], 2
+    if n & 0x80:
+        at += n & 0x7F
+    return element[at:]
+
+
+class UnitExponentKey:
+    """An RSA key of exponent e = d = 1, which older versions of the library
+    neither load nor hold: its "signature" is the padded DigestInfo itself."""
+
+    def __init__(self, n):
+        self.n = n
+        self.size = (n.bit_length() + 7) // 8
+
+    def public_der(self):
+        """RSAPublicKey (n, 1), the subjectPublicKey of its certificates."""
+        return seq(integer(self.n), integer(1))
+
+    def spki(self):
+        return seq(alg("1.2.840.113549.1.1.1"), tlv(0x03, b"\x00" + self.public_der()))
+
+    def sign(self, data, pad, algorithm):
+        assert isinstance(pad, padding.PKCS1v15)
+        digest = hashlib.new(algorithm.name, data).digest()
+        info = seq(alg(DIGESTS[algorithm.name]), octets(digest))
+        return b"\x00\x01" + b"\xff" * (self.size - len(info) - 3) + b"\x00" + info
+
+
 def load_key(path):
-    # The library refuses to load a key of exponent 1 unless told.
-    return serialization.load_pem_private_key(open(path, "rb").read(), None,
-                                              unsafe_skip_rsa_key_validation=True)
+    raw = open(path, "rb").read()
+    if b"BEGIN RSA PRIVATE KEY" in raw:
+        # RSAPrivateKey { version, n, e, ... }: exponent 1 gets the stand-in.
+        der = base64.b64decode(b"".join(raw.splitlines()[1:-1]))
+        n, e = (int.from_bytes(der_body(v), "big") for v in der_children(der)[1:3])
+        if e == 1:
+            return UnitExponentKey(n)
+    return serialization.load_pem_private_key(raw, None)
+
+
+def key_id(key):
+    """The subject key identifier of key (SHA-1 of its subjectPublicKey)."""
+    if isinstance(key, UnitExponentKey):
+        return x509.SubjectKeyIdentifier(hashlib.sha1(key.public_der()).digest())
+    return x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+
+
+_PLACEHOLDER = []
+
+
+def placeholder_key():
+    """An ordinary RSA key for the library's builders where the real key is
+    a UnitExponentKey; its key and signature are replaced afterwards."""
+    if not _PLACEHOLDER:
+        _PLACEHOLDER.append(rsa.generate_private_key(65537, 2048))
+    return _PLACEHOLDER[0]
+
+
+def placeholder_cert():
+    """A self-signed certificate of placeholder_key."""
+    if len(_PLACEHOLDER) < 2:
+        name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Placeholder")])
+        key = placeholder_key()
+        _PLACEHOLDER.append(
+            x509.CertificateBuilder().subject_name(name).issuer_name(name)
+            .public_key(key.public_key()).serial_number(1)
+            .not_valid_before(NOW).not_valid_after(NOW + datetime.timedelta(days=1))
+            .sign(key, hashes.SHA256()))
+    return _PLACEHOLDER[1]
+
+
+def builder_key(key):
+    return placeholder_key() if isinstance(key, UnitExponentKey) else key
+
+
+def resign(der, key, tbs=None):
+    """der (SEQUENCE { tbs, signatureAlgorithm, BIT STRING, ... }) with its
+    first field replaced by tbs (if given) and signed anew by key (RSA,
+    PKCS#1 v1.5 with SHA-256, the algorithm the library wrote)."""
+    fields = der_children(der)
+    tbs = tbs or fields[0]
+    value = key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
+    return seq(tbs, fields[1], tlv(0x03, b"\x00" + value), *fields[3:])
 
 
 def pem(cert):
@@ -281,12 +361,12 @@ def issue_cert(d, serial, ocsp_url, crl_port, name, issuer, issuer_key, key=None
     if key is None:
         key = make_key(kind, os.path.join(d, name + ".key"))
     serial[0] += 1
-    ski = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
-    isk = x509.SubjectKeyIdentifier.from_public_key(issuer_key.public_key())
+    ski = key_id(key)
+    isk = key_id(issuer_key)
     b = (x509.CertificateBuilder()
          .subject_name(subject or x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)]))
          .issuer_name(issuer.subject if issuer is not None else subject)
-         .public_key(key.public_key()).serial_number(serial[0])
+         .public_key(builder_key(key).public_key()).serial_number(serial[0])
          .not_valid_before(NOW + datetime.timedelta(days=start))
          .not_valid_after(NOW + datetime.timedelta(days=end))
          .add_extension(x509.BasicConstraints(ca=ca, path_length=None), True)
@@ -308,7 +388,15 @@ def issue_cert(d, serial, ocsp_url, crl_port, name, issuer, issuer_key, key=None
             None, None, None)]), False)
     for ext in exts:
         b = b.add_extension(ext, False)
-    cert = b.sign(issuer_key, hashes.SHA256())
+    cert = b.sign(builder_key(issuer_key), hashes.SHA256())
+    if isinstance(key, UnitExponentKey) or isinstance(issuer_key, UnitExponentKey):
+        # The library makes no key of exponent 1: the placeholder's
+        # SubjectPublicKeyInfo (the TBS's seventh field) becomes (n, 1).
+        der = cert.public_bytes(serialization.Encoding.DER)
+        fields = der_children(der_children(der)[0])
+        if isinstance(key, UnitExponentKey):
+            fields[6] = key.spki()
+        cert = x509.load_der_x509_certificate(resign(der, issuer_key, seq(*fields)))
     open(os.path.join(d, name + ".pem"), "wb").write(pem(cert))
     return cert, key
 
@@ -495,7 +583,7 @@ def write_crl(path, issuer_name, key, this_update, next_update, entries=()):
     field out. entries: (certificate, revocation date, invalidity date or
     None), each with reason keyCompromise. Written as PEM; the DER is
     returned."""
-    isk = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+    isk = key_id(key)
     b = (x509.CertificateRevocationListBuilder().issuer_name(issuer_name)
          .last_update(this_update).next_update(next_update or this_update)
          .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
@@ -508,16 +596,15 @@ def write_crl(path, issuer_name, key, this_update, next_update, entries=()):
         if invalid:
             e = e.add_extension(x509.InvalidityDate(invalid.replace(tzinfo=None)), False)
         b = b.add_revoked_certificate(e.build())
-    der = b.sign(key, hashes.SHA256()).public_bytes(serialization.Encoding.DER)
+    der = b.sign(builder_key(key), hashes.SHA256()).public_bytes(serialization.Encoding.DER)
     if next_update is None:
         # The library always writes nextUpdate: the list is signed anew
         # without it (version, signature, issuer, thisUpdate, nextUpdate...).
-        tbs, sig_alg, _ = der_children(der)
-        fields = der_children(tbs)
+        fields = der_children(der_children(der)[0])
         del fields[4]
-        tbs = seq(*fields)
-        value = key.sign(tbs, padding.PKCS1v15(), hashes.SHA256())
-        der = seq(tbs, sig_alg, tlv(0x03, b"\x00" + value))
+        der = resign(der, key, seq(*fields))
+    elif isinstance(key, UnitExponentKey):
+        der = resign(der, key)
     with open(path, "wb") as f:
         f.write(b"-----BEGIN X509 CRL-----\n" + base64.encodebytes(der) +
                 b"-----END X509 CRL-----\n")
@@ -530,6 +617,12 @@ def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None, 
     `revoked`; next_update None leaves the field out."""
     from cryptography.x509 import ocsp
     status = ocsp.OCSPCertStatus.REVOKED if revoked else ocsp.OCSPCertStatus.GOOD
+    stand_in = isinstance(key, UnitExponentKey)
+    real_responder = responder
+    if stand_in:
+        # The builder wants the responder's key to match the signing key:
+        # the placeholder's certificate until the answer is signed anew.
+        responder = placeholder_cert()
     answer = (ocsp.OCSPResponseBuilder()
               .add_response(cert=cert, issuer=issuer, algorithm=hashes.SHA1(),
                             cert_status=status, this_update=this_update,
@@ -539,8 +632,22 @@ def write_ocsp(path, cert, issuer, key, this_update, next_update, revoked=None, 
               .responder_id(ocsp.OCSPResponderEncoding.HASH, responder or issuer))
     if responder:
         answer = answer.certificates([responder])
-    answer = answer.sign(key, hashes.SHA256())
-    open(path, "wb").write(answer.public_bytes(serialization.Encoding.DER))
+    der = answer.sign(builder_key(key), hashes.SHA256()).public_bytes(serialization.Encoding.DER)
+    if stand_in:
+        # OCSPResponse { status, [0] { type, OCTET STRING { BasicOCSPResponse } } };
+        # BasicOCSPResponse { tbsResponseData { responderID, ... }, algorithm,
+        # signature, [0] certs }: the real responder's key hash and
+        # certificate go in, and the real key signs.
+        status, wrapped = der_children(der)
+        kind, basic = der_children(der_children(wrapped)[0])
+        basic = der_children(basic)[0]
+        fields = der_children(basic)
+        tbs = der_children(fields[0])
+        tbs[0] = tlv(0xA2, octets(hashlib.sha1(key.public_der()).digest()))
+        fields[0] = seq(*tbs)
+        fields[3] = tlv(0xA0, seq(real_responder.public_bytes(serialization.Encoding.DER)))
+        der = seq(status, tlv(0xA0, seq(kind, octets(resign(seq(*fields), key)))))
+    open(path, "wb").write(der)
 
 
 def make_fresh(d, point_port, ocsp_port):
