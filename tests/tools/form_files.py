@@ -1,4 +1,5 @@
-"""The file a file-select field holds in a saved PDF, read with qpdf."""
+"""Small PDF forms the person tests write, and the file a file-select field
+holds in a saved PDF, read with qpdf."""
 import json
 import subprocess
 
@@ -30,3 +31,25 @@ def field_file(path, name, data=None):
     stream = subprocess.run(["qpdf", "--show-object=" + ef.split()[0], "--filtered-stream-data",
                              path], stdout=subprocess.PIPE).stdout
     return filespec, objects.get("obj:" + ef, {}), stream
+
+
+def write_objects(path, objs, info=None):
+    """Writes a PDF of `objs` (object 1 the catalog), each a text or, for a
+    stream, bytes written as they are; `info` the number of the Info
+    dictionary, if any."""
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, body in enumerate(objs, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i
+        out += body if isinstance(body, bytes) else body.encode("latin-1")
+        out += b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    extra = b" /Info %d 0 R" % info if info else b""
+    out += b"trailer\n<< /Size %d /Root 1 0 R%s >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objs) + 1, extra, xref)
+    with open(path, "wb") as f:
+        f.write(out)

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from form_files import field_file, qpdf_json
+from form_files import field_file, qpdf_json, write_objects
 from page_area import SCALE, PageArea
 
 PAGE = 400.0
@@ -52,18 +52,7 @@ def write_pdf(path):
         "/AA << /E << /S /JavaScript /JS %s >> >> >>" % (tuple(FIELD) + (pdf_literal(ENTER),)),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     ]
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objs, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + body.encode("latin-1") + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_objects(path, objs)
 
 
 def main():

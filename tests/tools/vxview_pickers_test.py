@@ -22,7 +22,7 @@ import sys
 import tempfile
 import zlib
 
-from form_files import field_file
+from form_files import field_file, write_objects
 from page_area import SCALE, PageArea
 
 PAGE = 400.0
@@ -66,26 +66,10 @@ def write_pdf(path):
         widget("pic", "/Ff 1048576 /Tabrix << /FI (Picture) >>"),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         "<< /Type /Filespec /F (__tabrix_config__.xml) /UF (__tabrix_config__.xml) /EF << /F 10 0 R >> >>",
-        None,
+        b"<< /Type /EmbeddedFile /Length %d >>\nstream\n" % len(CONFIG) + CONFIG + b"\nendstream",
         "<< /Producer (vxview picker test) >>",
     ]
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objs, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i
-        if body is None:
-            out += b"<< /Type /EmbeddedFile /Length %d >>\nstream\n" % len(CONFIG) + CONFIG + b"\nendstream"
-        else:
-            out += body.encode("latin-1")
-        out += b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        out += b"%010d 00000 n \n" % o
-    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 11 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_objects(path, objs, info=11)
 
 
 def write_png(path, w=48, h=32):
