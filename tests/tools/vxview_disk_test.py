@@ -35,7 +35,7 @@ import sys
 import time
 
 from vxview_client_test import (Failure, cancel_dialog, center, controls, field_values,
-                                focused_window, new_window, press_to, run, run_main, wait_for,
+                                focused_window, press_to, run, run_main, wait_for,
                                 widget_rects)
 from vxview_person_test import (ManagedScreen, bare_window, file_dialog_save, kept_copies,
                                 local_folder, saved_count, while_kept, write_interval)
@@ -61,9 +61,14 @@ def kept_with(local, value):
 
 
 def focused_dialog(s, known, what):
-    dialog = new_window(s, known, what)
-    wait_for("%s to take the focus" % what, lambda: focused_window(s) == dialog)
-    return dialog
+    """The new window that has the focus. Not merely the first new one: a
+    dialog just answered (the save dialog) may still be on the screen while
+    the next one opens."""
+    def focused_new():
+        focus = focused_window(s)
+        return focus if focus and focus not in known and focus in s.windows() else None
+
+    return wait_for("%s to take the focus" % what, focused_new)
 
 
 def start(s, vxview, form):
